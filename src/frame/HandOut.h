@@ -1,0 +1,27 @@
+// The one shape every getter shares: store the field, write the unit text.
+#ifndef READQUIB_FRAME_HANDOUT_H
+#define READQUIB_FRAME_HANDOUT_H
+
+#include <cstddef>
+#include <cstring>
+
+namespace readquib {
+
+inline bool HandOut(int field, int& value)
+{
+    value = field;
+    return true;
+}
+
+// Writes the unit text with its terminating zero and no byte more.
+template <std::size_t N>
+bool HandOut(double field, double& value, char* unit, const char (&unitText)[N])
+{
+    value = field;
+    std::memcpy(unit, unitText, N);
+    return true;
+}
+
+}  // namespace readquib
+
+#endif

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "intout/Conversions.h"
+TEST(SmokeI, Builds) { EXPECT_EQ(readquib::ToInteger("  12"), 12); }

@@ -1,0 +1,103 @@
+#include "support/TestSupport.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <fcntl.h>
+#if defined(_WIN32)
+#include <io.h>
+#include <process.h>
+#define dup _dup
+#define dup2 _dup2
+#define close _close
+#define open _open
+#define getpid _getpid
+#else
+#include <unistd.h>
+#define O_BINARY 0
+#endif
+
+#ifndef READQUIB_FIXTURE_DIR
+#error "READQUIB_FIXTURE_DIR must name tests/fixtures"
+#endif
+
+namespace readquib_test {
+
+namespace {
+
+std::string NewTempPath(const char* stem)
+{
+    static std::atomic<int> counter{0};
+    std::ostringstream name;
+    name << "readquib-" << stem << "-" << getpid() << "-" << counter++;
+    return (std::filesystem::temp_directory_path() / name.str()).string();
+}
+
+}  // namespace
+
+TempFile::TempFile(std::string_view bytes) : path_(NewTempPath("file"))
+{
+    std::ofstream out(path_, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path_);
+    }
+}
+
+TempFile::~TempFile()
+{
+    std::remove(path_.c_str());
+}
+
+std::FILE* TempFile::OpenText() const
+{
+    return std::fopen(path_.c_str(), "r");
+}
+
+StdoutCapture::StdoutCapture() : path_(NewTempPath("stdout"))
+{
+    std::fflush(stdout);
+    savedDescriptor_ = dup(1);
+    const int file = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0600);
+    if (savedDescriptor_ < 0 || file < 0) {
+        throw std::runtime_error("cannot capture standard output");
+    }
+    dup2(file, 1);
+    close(file);
+}
+
+std::string StdoutCapture::Stop()
+{
+    if (!stopped_) {
+        std::fflush(stdout);
+        dup2(savedDescriptor_, 1);
+        close(savedDescriptor_);
+        stopped_ = true;
+    }
+    return ReadBinary(path_);
+}
+
+StdoutCapture::~StdoutCapture()
+{
+    Stop();
+    std::remove(path_.c_str());
+}
+
+std::string FixturePath(std::string_view name)
+{
+    return std::string(READQUIB_FIXTURE_DIR) + "/" + std::string(name);
+}
+
+std::string ReadBinary(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+}  // namespace readquib_test
