@@ -87,6 +87,30 @@ StdoutCapture::~StdoutCapture()
     std::remove(path_.c_str());
 }
 
+std::string Row(std::initializer_list<std::string_view> values, std::string_view lineEnd)
+{
+    std::string line;
+    for (std::string_view value : values) {
+        if (value.size() < 13) {
+            line.append(13 - value.size(), ' ');
+        }
+        line.append(value);
+    }
+    line.append(lineEnd);
+    return line;
+}
+
+std::string Section(std::string_view code, std::initializer_list<std::string> lines,
+                    std::string_view lineEnd)
+{
+    std::string text = " %%" + std::string(code) + std::string(lineEnd);
+    for (const std::string& line : lines) {
+        text += line;
+    }
+    text += " %%END " + std::string(code) + std::string(lineEnd);
+    return text;
+}
+
 std::string FixturePath(std::string_view name)
 {
     return std::string(READQUIB_FIXTURE_DIR) + "/" + std::string(name);

@@ -4,6 +4,7 @@
 #define READQUIB_TESTS_TESTSUPPORT_H
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,15 @@ private:
     std::string path_;
     bool stopped_ = false;
 };
+
+// A data line of 13-character columns, each value right-aligned in its
+// column, ended by `lineEnd`: Row({"0", "3", "1"}) gives 39 characters and LF.
+std::string Row(std::initializer_list<std::string_view> values, std::string_view lineEnd = "\n");
+
+// A whole section: " %%CODE", the lines as given, " %%END CODE", each ended
+// by `lineEnd`.
+std::string Section(std::string_view code, std::initializer_list<std::string> lines,
+                    std::string_view lineEnd = "\n");
 
 // The path of a fixture file under tests/fixtures.
 std::string FixturePath(std::string_view name);
