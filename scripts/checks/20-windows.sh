@@ -1,0 +1,42 @@
+#!/bin/bash
+# The 64-bit Windows DLL, cross-built with MinGW-w64, and its whole test suite
+# under Wine: the unit and API suites, the DLL's export table, and the
+# differential that holds the Linux library's dump of 1,200 generated files
+# and every fixture against the DLL's.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+BUILD_ROOT=${BUILD_ROOT:-$root/build}
+JOBS=${JOBS:-$(nproc)}
+build=$BUILD_ROOT/windows
+linux_dump_build=$BUILD_ROOT/windows-linux-dump
+
+# The Linux side of the differential: only its dump program.
+cmake -S "$root" -B "$linux_dump_build" -DCMAKE_BUILD_TYPE=Release -DREADQUIBUTIL_BUILD_TOOLS=OFF >/dev/null
+cmake --build "$linux_dump_build" -j "$JOBS" --target readquib_dump
+linux_dump=$linux_dump_build/tests/differential/readquib_dump
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
+      -DREADQUIB_LINUX_DUMP="$linux_dump" >/dev/null
+cmake --build "$build" -j "$JOBS"
+
+# The DLL and the programs carry the compiler's runtime inside them.
+for module in "$build"/bin/*.dll "$build"/bin/*.exe; do
+    if x86_64-w64-mingw32-objdump -p "$module" | grep "DLL Name" |
+            grep -Eiq 'libstdc\+\+|libgcc|libwinpthread'; then
+        echo "$(basename "$module") needs a runtime DLL beside it:" >&2
+        x86_64-w64-mingw32-objdump -p "$module" | grep "DLL Name" >&2
+        exit 1
+    fi
+done
+
+# One Wine prefix per build folder, made (or brought up to date) once per run;
+# its server is stopped again at the end.
+wine_env=(env WINEDEBUG=-all WINEARCH=win64 WINEPREFIX="$build/wineprefix" WINEDLLOVERRIDES=mscoree,mshtml=)
+wine64=$(sed -n 's/^READQUIB_WINE64:FILEPATH=//p' "$build/CMakeCache.txt")
+wineserver=$(dirname "$wine64")/wineserver
+trap '"${wine_env[@]}" "$wineserver" -k 2>/dev/null || true' EXIT
+"${wine_env[@]}" "$wine64" wineboot --init >/dev/null 2>&1
+
+# Parallel Wine starts trip over each other: one test at a time.
+ctest --test-dir "$build" -j1 --output-on-failure
