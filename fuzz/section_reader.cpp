@@ -1,0 +1,108 @@
+// The section reader and the three conversions on arbitrary bytes. The reader
+// is called again and again on one stream, as the design search does; every
+// token it gives, and every 13-byte window of the raw input, goes through the
+// three conversions, which are held against the C library's strtol and strtod
+// (this process never leaves the "C" locale).
+//
+// Input: byte 0 picks the block code; the rest is the file.
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "FuzzSupport.h"
+#include "intout/Conversions.h"
+#include "intout/LoadBlockArray.h"
+#include "intout/TokenArray.h"
+
+using namespace readquib_fuzz;
+
+namespace {
+
+const char* const kCodes[] = {"DIAGNOSTICS", "GEOM", "CONT", "GEOX", "ALTD", ""};
+constexpr int kMostReads = 64;
+constexpr std::size_t kMostWindows = 96;
+
+bool SameDouble(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b)) {
+        return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
+    }
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+void CheckConversions(std::string_view token)
+{
+    const int integer = readquib::ToInteger(token);
+    const double floating = readquib::ToFloating(token);
+    const int truncated = readquib::ToTruncatedInteger(token);
+#if defined(_WIN32)
+    // The Windows runtime's strtod is no exact reference; only run them.
+    (void)integer;
+    (void)floating;
+    (void)truncated;
+#else
+    // Both C functions stop at a zero byte, as the conversions stop at any
+    // character that cannot continue the number.
+    const std::string text(token);
+    const long reference = std::strtol(text.c_str(), nullptr, 10);
+    const int clamped = reference > INT_MAX ? INT_MAX : reference < INT_MIN ? INT_MIN : static_cast<int>(reference);
+    FUZZ_CHECK(integer == clamped);
+
+    const double referenceFloating = std::strtod(text.c_str(), nullptr);
+    FUZZ_CHECK(SameDouble(floating, referenceFloating));
+
+    const double whole = std::trunc(referenceFloating);
+    const int referenceTruncated = (std::isnan(whole) || whole >= 2147483648.0 || whole < -2147483648.0)
+                                       ? INT_MIN
+                                       : static_cast<int>(whole);
+    FUZZ_CHECK(truncated == referenceTruncated);
+#endif
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    SilenceStdout();
+    if (size < 1) {
+        return 0;
+    }
+    const char* code = kCodes[data[0] % (sizeof kCodes / sizeof kCodes[0])];
+    data += 1;
+    size -= 1;
+
+    for (std::size_t at = 0; at < size && at < kMostWindows; ++at) {
+        const std::size_t length = size - at < 13 ? size - at : 13;
+        CheckConversions(std::string_view(reinterpret_cast<const char*>(data) + at, length));
+    }
+
+    std::FILE* stream = OpenTextStream(data, size);
+    readquib::TokenArray tokens;
+    for (int read = 0; read < kMostReads; ++read) {
+        tokens.Clear();
+        const bool found = readquib::LoadBlockArray(stream, code, tokens);
+        for (std::uint64_t i = 0; i < tokens.Count(); ++i) {
+            const std::string_view token = tokens.At(i);
+            FUZZ_CHECK(token.size() <= 13);
+            FUZZ_CHECK(token.find('\0') == std::string_view::npos);
+            CheckConversions(token);
+        }
+        if (!found) {
+            FUZZ_CHECK(tokens.Count() == 0);
+            break;
+        }
+    }
+    std::fclose(stream);
+    return 0;
+}
