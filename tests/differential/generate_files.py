@@ -281,6 +281,28 @@ def one_file(rng):
     return data.encode("latin-1")
 
 
+def boundary_files():
+    """Files that put a CR, CR LF or 0x1A right at the runtime's 4,096-byte
+    buffer boundaries, inside a section, where text-mode translation has to
+    look one byte ahead."""
+    patterns = {"crlf": "\r\n", "cr": "\r", "crsub": "\r\x1a", "sub": "\x1a",
+                "crcrlf": "\r\r\n", "lf": "\n", "crend": "\r"}
+    head = " %%CONT\r\n"
+    row = "".join(str(n).rjust(13) for n in (1, 2, 3, 4, 5, 6)) + "\r\n"
+    for boundary in (4096, 8192):
+        for delta in range(-3, 4):
+            for name, pattern in patterns.items():
+                at = boundary + delta
+                text = head
+                while len(text) + len(row) <= at:
+                    text += row
+                text += " " * (at - len(text))
+                text += pattern
+                if name != "crend":
+                    text += row * 3 + " %%END CONT\r\n"
+                yield "edge-%d%+d-%s.intout" % (boundary, delta, name), text.encode("latin-1")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", required=True)
@@ -293,6 +315,9 @@ def main():
         rng = random.Random(args.seed * 1000003 + i)
         with open(os.path.join(args.out, "gen%0*d.intout" % (width, i)), "wb") as f:
             f.write(one_file(rng))
+    for name, data in boundary_files():
+        with open(os.path.join(args.out, name), "wb") as f:
+            f.write(data)
 
 
 if __name__ == "__main__":
