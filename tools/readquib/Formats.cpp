@@ -161,10 +161,19 @@ std::string JsonString(const std::string& text)
     return out;
 }
 
-// JSON has no infinity or not-a-number: those values are written as null.
+// A double always with a point or an exponent, so that readers take it as
+// a floating-point number (and -0.0 keeps its sign). JSON has no infinity
+// or not-a-number: those values are written as null.
 std::string JsonNumber(double value)
 {
-    return std::isfinite(value) ? FormatReal(value) : "null";
+    if (!std::isfinite(value)) {
+        return "null";
+    }
+    std::string text = FormatReal(value);
+    if (text.find_first_of(".e") == std::string::npos) {
+        text += ".0";
+    }
+    return text;
 }
 
 class JsonWriter : public Writer {

@@ -243,6 +243,28 @@ void LoadPirk(std::FILE* stream, Record& record)
     CollectPirk(cont, geox, altd, record.cells);
 }
 
+// A copy of a stream that cannot be rewound (a pipe), for the kind to be
+// told and the library to read from the start. The text is copied as read,
+// so line ends are already those of a text-mode read.
+std::FILE* Spool(std::FILE* stream)
+{
+    std::FILE* copy = std::tmpfile();
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    char block[1 << 14];
+    std::size_t length;
+    while ((length = std::fread(block, 1, sizeof block, stream)) > 0) {
+        std::fwrite(block, 1, length, copy);
+    }
+    if (std::ferror(stream) || std::fflush(copy) != 0) {
+        std::fclose(copy);
+        return nullptr;
+    }
+    std::rewind(copy);
+    return copy;
+}
+
 }  // namespace
 
 const char* KindName(Kind kind)
@@ -283,6 +305,15 @@ Record ReadFile(const std::string& path, Kind forced)
 
     record.kind = forced;
     if (record.kind == Kind::Unknown) {
+        if (std::fseek(stream, 0, SEEK_CUR) != 0) {
+            std::FILE* copy = Spool(stream);
+            std::fclose(stream);
+            stream = copy;
+            if (stream == nullptr) {
+                record.error = "cannot keep a copy of the piped input to read it twice; give --kind";
+                return record;
+            }
+        }
         record.kind = DetectKind(stream);
         if (record.kind == Kind::Unknown) {
             record.error = "none of the sections DIAGNOSTICS, GEOM, CONT or GEOX found: "

@@ -17,7 +17,12 @@ int Dup(int fd) { return _dup(fd); }
 int Dup2(int from, int to) { return _dup2(from, to); }
 int Close(int fd) { return _close(fd); }
 int OpenNull() { return _open(kNullDevice, _O_WRONLY); }
-std::FILE* FdOpen(int fd) { return _fdopen(fd, "w"); }
+// Line ends as the tool writes them, LF, on every platform.
+std::FILE* FdOpen(int fd)
+{
+    _setmode(fd, _O_BINARY);
+    return _fdopen(fd, "wb");
+}
 bool IsTerminal(int fd) { return _isatty(fd) != 0; }
 #else
 constexpr const char* kNullDevice = "/dev/null";

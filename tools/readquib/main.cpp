@@ -184,6 +184,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         ClearProgress();
         std::fprintf(stderr, "readquib: %s: %s\n", path.c_str(), text.c_str());
+        std::fflush(stderr);
     }
 
     void Progress(std::size_t done, std::size_t total)
@@ -296,8 +297,10 @@ private:
         // of their own.
         std::lock_guard<std::mutex> lock(diagnostics_.Lock());
         std::fprintf(stderr, "readquib: %s: ", path.c_str());
+        std::fflush(stderr);
         Record record = ReadFile(path, options_.kind);
         std::fprintf(stderr, "\n");
+        std::fflush(stderr);
         return record;
     }
 
