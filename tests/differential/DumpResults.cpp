@@ -4,13 +4,17 @@
 // Windows from the public header alone, so that the two dumps of the same
 // files can be compared byte for byte.
 //
-// Usage: readquib_dump LIST OUTPUT
+// Usage: readquib_dump [--locale NAME] LIST OUTPUT
+//   --locale  every load runs with the process switched to this locale (a
+//           comma-decimal one, say), the dump itself is written in "C"; the
+//           dump must not change. Exit code 3 when the locale is unknown.
 //   LIST    a file with one path per line (LF or CR LF)
 //   OUTPUT  the dump, written in binary mode: "\n" ends its lines on both
 //           platforms
 //
 // Doubles are written as the hexadecimal of their bits and as %.17g text.
 #include <cinttypes>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +87,23 @@ private:
 };
 
 MessageCapture* capture = nullptr;
+
+// The locale the loads run under; null for "C" throughout.
+const char* loadLocale = nullptr;
+
+// Runs one load, or a constructor that loads, under the load locale.
+template <typename Load>
+auto UnderLoadLocale(Load load)
+{
+    if (loadLocale != nullptr) {
+        std::setlocale(LC_ALL, loadLocale);
+    }
+    auto result = load();
+    if (loadLocale != nullptr) {
+        std::setlocale(LC_ALL, "C");
+    }
+    return result;
+}
 
 // Printable ASCII as it is, every other byte (and the backslash) as \xNN.
 std::string Escaped(const std::string& bytes)
@@ -259,7 +280,7 @@ void Walk(const char* name, const std::string& path, Load load)
     }
     Section section;
     for (int i = 0; i < kMostSectionsWalked; ++i) {
-        const bool found = load(section, stream, i);
+        const bool found = UnderLoadLocale([&] { return load(section, stream, i); });
         std::fprintf(out, "walk %s %d -> %d\n", name, i, found ? 1 : 0);
         Messages("  load");
         Dump(section);
@@ -274,19 +295,19 @@ void DumpFile(std::string path)
 {
     std::fprintf(out, "== %s\n", Escaped(path).c_str());
 
-    CQUIBNOLDINTOUTObj nold(&path[0]);
+    CQUIBNOLDINTOUTObj nold = UnderLoadLocale([&] { return CQUIBNOLDINTOUTObj(&path[0]); });
     Messages("NOLD");
     Dump(nold.diag);
     Dump(nold.geox);
     CQUIBNOLDINTOUTObj noldCopy(nold);
     Dump(noldCopy.geox);
 
-    CQUIBPIRKINTOUTObj pirk(&path[0]);
+    CQUIBPIRKINTOUTObj pirk = UnderLoadLocale([&] { return CQUIBPIRKINTOUTObj(&path[0]); });
     Messages("PIRK");
     Dump(pirk.cont);
     Dump(pirk.geox);
     Dump(pirk.altd);
-    Flag("PIRK reload", pirk.LoadQUIBPIRKData(&path[0]));
+    Flag("PIRK reload", UnderLoadLocale([&] { return pirk.LoadQUIBPIRKData(&path[0]); }));
     Messages("PIRK reload");
     Dump(pirk.altd);
 
@@ -338,17 +359,28 @@ std::vector<std::string> ReadList(const char* listPath)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s LIST OUTPUT\n", argv[0]);
+    int first = 1;
+    if (argc == 5 && std::strcmp(argv[1], "--locale") == 0) {
+        loadLocale = argv[2];
+        if (std::setlocale(LC_ALL, loadLocale) == nullptr) {
+            std::fprintf(stderr, "no locale %s here\n", loadLocale);
+            return 3;
+        }
+        std::setlocale(LC_ALL, "C");
+        first = 3;
+    } else if (argc != 3) {
+        std::fprintf(stderr, "usage: %s [--locale NAME] LIST OUTPUT\n", argv[0]);
         return 2;
     }
-    const std::vector<std::string> paths = ReadList(argv[1]);
-    out = std::fopen(argv[2], "wb");
+    const char* listPath = argv[first];
+    const char* outputPath = argv[first + 1];
+    const std::vector<std::string> paths = ReadList(listPath);
+    out = std::fopen(outputPath, "wb");
     if (out == nullptr) {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+        std::fprintf(stderr, "cannot write %s\n", outputPath);
         return 2;
     }
-    MessageCapture messages(std::string(argv[2]) + ".stdout");
+    MessageCapture messages(std::string(outputPath) + ".stdout");
     capture = &messages;
 
     Integer("fnReadQUIBUtil", true, fnReadQUIBUtil(nullptr));

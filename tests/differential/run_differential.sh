@@ -8,7 +8,9 @@
 # Exit code 77 (skipped) when no Linux dump program is given.
 #
 # Both programs write their dumps in binary mode, so line ends need no
-# translation; the list of paths is read as LF or CR LF alike.
+# translation (Wine never gets to write CR LF); the list of paths is read as
+# LF or CR LF alike. Each dump is made a second time with every load under a
+# comma-decimal locale, and must not change.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -49,15 +51,10 @@ echo "$work/no-such-file.intout" >> "$list"
 count=$(wc -l < "$list")
 
 "$linux" "$list" "$work/linux.dump"
-"${emulator[@]}" "$windows" "$list" "$work/windows.dump"
 
-if cmp -s "$work/linux.dump" "$work/windows.dump"; then
-    echo "differential: $count files compared, dumps identical ($(wc -c < "$work/linux.dump") bytes)"
-    exit 0
-fi
-
-# Name the files whose dumps differ, and show the first differences.
-"$python" - "$work/linux.dump" "$work/windows.dump" <<'EOF'
+# Names the files whose dumps differ and shows the first differences.
+explain() {
+    "$python" - "$1" "$2" <<'EOF'
 import sys
 
 def sections(path):
@@ -71,22 +68,55 @@ def sections(path):
                 result[name].append(line)
     return result
 
-linux, windows = sections(sys.argv[1]), sections(sys.argv[2])
-differ = [n for n in linux if linux.get(n) != windows.get(n)]
-differ += [n for n in windows if n not in linux]
+linux, other = sections(sys.argv[1]), sections(sys.argv[2])
+differ = [n for n in linux if linux.get(n) != other.get(n)]
+differ += [n for n in other if n not in linux]
 print("differential: %d of %d files differ" % (len(differ), len(linux)))
 for name in differ[:10]:
     print("--- %s" % name)
-    a, b = linux.get(name, []), windows.get(name, [])
+    a, b = linux.get(name, []), other.get(name, [])
     shown = 0
     for i in range(max(len(a), len(b))):
         la = a[i] if i < len(a) else b"<none>\n"
         lb = b[i] if i < len(b) else b"<none>\n"
         if la != lb:
-            print("  linux:   " + la.decode("latin-1").rstrip("\n"))
-            print("  windows: " + lb.decode("latin-1").rstrip("\n"))
+            print("  linux: " + la.decode("latin-1").rstrip("\n"))
+            print("  other: " + lb.decode("latin-1").rstrip("\n"))
             shown += 1
             if shown == 6:
                 break
 EOF
-exit 1
+}
+
+failed=0
+# Compares a dump with the Linux one made in the "C" locale.
+compare() {
+    local what=$1 dump=$2
+    if cmp -s "$work/linux.dump" "$dump"; then
+        echo "differential: $what: $count files compared, dump identical to Linux's ($(wc -c < "$dump") bytes)"
+    else
+        echo "differential: $what differs (linux: Linux in the C locale; other: $what)"
+        explain "$work/linux.dump" "$dump"
+        failed=1
+    fi
+}
+
+"${emulator[@]}" "$windows" "$list" "$work/windows.dump"
+compare "Windows DLL under Wine" "$work/windows.dump"
+
+# Again with every load under a comma-decimal locale: the conversions must not
+# notice. A platform without such a locale skips its run.
+run_in_locale() {
+    local what=$1 dump=$2 rc=0
+    shift 2
+    "$@" "$list" "$dump" || rc=$?
+    case $rc in
+        0) compare "$what" "$dump" ;;
+        3) echo "differential: $what skipped, no such locale here" ;;
+        *) echo "differential: $what: the dump program failed ($rc)"; failed=1 ;;
+    esac
+}
+run_in_locale "Linux under de_DE.UTF-8" "$work/linux-de.dump" "$linux" --locale de_DE.UTF-8
+run_in_locale "Windows DLL under German_Germany.1252" "$work/windows-de.dump" \
+    "${emulator[@]}" "$windows" --locale German_Germany.1252
+exit $failed
