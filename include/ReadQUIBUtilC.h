@@ -9,7 +9,7 @@
  *                              READQUIB_MESSAGES_SILENT, &result);
  *   if (status == READQUIB_OK) {
  *       double length; char unit[8];
- *       readquib_get_double(result, "geox.Tube_length", &length, unit, sizeof unit);
+ *       readquib_get_double(result, "geox_Tube_length", &length, unit, sizeof unit);
  *       readquib_close(result);
  *   }
  *
@@ -19,33 +19,34 @@
  * bytes: nothing is written past it, and a text that does not fit is cut to
  * size - 1 characters and a zero, with READQUIB_ERROR_BUFFER.
  *
- * Values are looked up by a stable name, "<section>.<quantity>", the names of
- * the C++ getters without "Get_" ("geox.Tube_length" for
- * Get_geox_Tube_length). readquib_value_count and readquib_value_name list
+ * Values are looked up by a stable name: the name of the C++ getter without
+ * "Get_" ("geox_Tube_length" for Get_geox_Tube_length), the names the
+ * readquib tool prints; a letter getter's name ends in "_letter" where the
+ * integer getter of the code has the same name. readquib_value_count and readquib_value_name list
  * the names of a kind, readquib_value_type tells which getter reads a name:
  *
- *   NOLD  integers: diag.numofwarnings diag.numoffatalerrors geox.numdatapts
- *                   geox.Shell_type_frontendhead geox.Shell_type_shell
- *                   geox.Shell_type_rearendhead geox.Shell_numExch_series
- *                   geox.Shell_numExch_parallel geox.Bundle_numtubepasses
- *                   geox.Bundle_numtubes
- *         reals "M": geox.Shell_dia geox.Shell_LargeKShelldia
- *                   geox.Tube_outsidedia_lowfinrootdia geox.Tube_wallthick
- *                   geox.Tube_pitch geox.Tube_outsidedia geox.Tube_length
- *                   geox.Tube_lengtheffect
- *         letters:  geox.Shell_type_frontendhead_letter
- *                   geox.Shell_type_shell_letter
- *                   geox.Shell_type_rearendhead_letter  (1 letter each)
- *                   geox.Shell_type_TEMA                (3 letters)
- *   PIRK  integers: cont.numoferrors cont.numofwarnings cont.convdesignflags
- *                   cont.bestdesignnumber geox.numdatapts
- *                   geox.numExchinParallel altd.designnum
- *         reals:    geox.tot_ht_trs_SA "M2", geox.ExchVolume "M3",
- *                   geox.ExchWidth geox.EffectWidth geox.ExchDepth
- *                   geox.Exch1EffectLength geox.maxLen geox.maxWidth
- *                   geox.maxDepth geox.ExchLength "M",
- *                   altd.ExchWt_empty altd.ExchWt_fullwater
- *                   altd.ExchWt_oper "kg"
+ *   NOLD  integers: diag_numofwarnings diag_numoffatalerrors geox_numdatapts
+ *                   geox_Shell_type_frontendhead geox_Shell_type_shell
+ *                   geox_Shell_type_rearendhead geox_Shell_numExch_series
+ *                   geox_Shell_numExch_parallel geox_Bundle_numtubepasses
+ *                   geox_Bundle_numtubes
+ *         reals "M": geox_Shell_dia geox_Shell_LargeKShelldia
+ *                   geox_Tube_outsidedia_lowfinrootdia geox_Tube_wallthick
+ *                   geox_Tube_pitch geox_Tube_outsidedia geox_Tube_length
+ *                   geox_Tube_lengtheffect
+ *         letters:  geox_Shell_type_frontendhead_letter
+ *                   geox_Shell_type_shell_letter
+ *                   geox_Shell_type_rearendhead_letter  (1 letter each)
+ *                   geox_Shell_type_TEMA                (3 letters)
+ *   PIRK  integers: cont_numoferrors cont_numofwarnings cont_convdesignflags
+ *                   cont_bestdesignnumber geox_numdatapts
+ *                   geox_numExchinParallel altd_designnum
+ *         reals:    geox_tot_ht_trs_SA "M2", geox_ExchVolume "M3",
+ *                   geox_ExchWidth geox_EffectWidth geox_ExchDepth
+ *                   geox_Exch1EffectLength geox_maxLen geox_maxWidth
+ *                   geox_maxDepth geox_ExchLength "M",
+ *                   altd_ExchWt_empty altd_ExchWt_fullwater
+ *                   altd_ExchWt_oper "kg"
  *
  * Values are handed out exactly as the file gives them; a value whose
  * section was not found reads as 0 (readquib_section_found tells which
@@ -140,7 +141,7 @@ READQUIBUTILC_API int readquib_get_double(const readquib_result* result, const c
                                           double* value, char* unit, size_t unit_size);
 
 /* The letters of a type code, or the three of the TEMA designation, with
- * their zero (2 bytes, 4 for geox.Shell_type_TEMA). *known is 1 when every
+ * their zero (2 bytes, 4 for geox_Shell_type_TEMA). *known is 1 when every
  * code has a letter, 0 when a default letter stands in; `known` may be NULL. */
 READQUIBUTILC_API int readquib_get_letters(const readquib_result* result, const char* name,
                                            char* letters, size_t letters_size, int* known);

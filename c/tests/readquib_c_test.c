@@ -91,51 +91,51 @@ static void test_nold_values(void)
     CHECK(readquib_kind(r, &kind) == READQUIB_OK && kind == READQUIB_KIND_NOLD);
     CHECK(section_found(r, "DIAGNOSTICS") == 1);
     CHECK(section_found(r, "GEOM") == 1);
-    CHECK(get_int(r, "diag.numofwarnings") == 3);
-    CHECK(get_int(r, "diag.numoffatalerrors") == 1);
-    CHECK(get_int(r, "geox.numdatapts") == 12);
-    CHECK(get_int(r, "geox.Shell_type_frontendhead") == 2);
-    CHECK(get_int(r, "geox.Shell_type_shell") == 1);
-    CHECK(get_int(r, "geox.Shell_type_rearendhead") == 7);
-    CHECK(get_int(r, "geox.Shell_numExch_series") == 2);
-    CHECK(get_int(r, "geox.Shell_numExch_parallel") == 3);
-    CHECK(real_is(r, "geox.Shell_dia", 0.8, "M"));
-    CHECK(real_is(r, "geox.Shell_LargeKShelldia", 1.05, "M"));
-    CHECK(real_is(r, "geox.Tube_outsidedia_lowfinrootdia", 0.0191, "M"));
-    CHECK(real_is(r, "geox.Tube_wallthick", 0.00211, "M"));
-    CHECK(real_is(r, "geox.Tube_pitch", 0.0254, "M"));
-    CHECK(real_is(r, "geox.Tube_outsidedia", 0.01905, "M"));
-    CHECK(real_is(r, "geox.Tube_length", 6.096, "M"));
-    CHECK(real_is(r, "geox.Tube_lengtheffect", 5.9, "M"));
-    CHECK(get_int(r, "geox.Bundle_numtubepasses") == 4);
-    CHECK(get_int(r, "geox.Bundle_numtubes") == 399);
-    CHECK(letters_are(r, "geox.Shell_type_frontendhead_letter", "B", 1));
-    CHECK(letters_are(r, "geox.Shell_type_shell_letter", "E", 1));
-    CHECK(letters_are(r, "geox.Shell_type_rearendhead_letter", "T", 1));
-    CHECK(letters_are(r, "geox.Shell_type_TEMA", "BET", 1));
+    CHECK(get_int(r, "diag_numofwarnings") == 3);
+    CHECK(get_int(r, "diag_numoffatalerrors") == 1);
+    CHECK(get_int(r, "geox_numdatapts") == 12);
+    CHECK(get_int(r, "geox_Shell_type_frontendhead") == 2);
+    CHECK(get_int(r, "geox_Shell_type_shell") == 1);
+    CHECK(get_int(r, "geox_Shell_type_rearendhead") == 7);
+    CHECK(get_int(r, "geox_Shell_numExch_series") == 2);
+    CHECK(get_int(r, "geox_Shell_numExch_parallel") == 3);
+    CHECK(real_is(r, "geox_Shell_dia", 0.8, "M"));
+    CHECK(real_is(r, "geox_Shell_LargeKShelldia", 1.05, "M"));
+    CHECK(real_is(r, "geox_Tube_outsidedia_lowfinrootdia", 0.0191, "M"));
+    CHECK(real_is(r, "geox_Tube_wallthick", 0.00211, "M"));
+    CHECK(real_is(r, "geox_Tube_pitch", 0.0254, "M"));
+    CHECK(real_is(r, "geox_Tube_outsidedia", 0.01905, "M"));
+    CHECK(real_is(r, "geox_Tube_length", 6.096, "M"));
+    CHECK(real_is(r, "geox_Tube_lengtheffect", 5.9, "M"));
+    CHECK(get_int(r, "geox_Bundle_numtubepasses") == 4);
+    CHECK(get_int(r, "geox_Bundle_numtubes") == 399);
+    CHECK(letters_are(r, "geox_Shell_type_frontendhead_letter", "B", 1));
+    CHECK(letters_are(r, "geox_Shell_type_shell_letter", "E", 1));
+    CHECK(letters_are(r, "geox_Shell_type_rearendhead_letter", "T", 1));
+    CHECK(letters_are(r, "geox_Shell_type_TEMA", "BET", 1));
     /* A plate-fin name or section is no value of a shell-and-tube result. */
     {
         int value = 0;
         int found = 0;
-        CHECK(readquib_get_int(r, "cont.numoferrors", &value) == READQUIB_ERROR_NAME);
+        CHECK(readquib_get_int(r, "cont_numoferrors", &value) == READQUIB_ERROR_NAME);
         CHECK(readquib_section_found(r, "CONT", &found) == READQUIB_ERROR_NAME);
     }
     readquib_close(r);
 
     r = open_silent("nold_unknown_codes.intout", READQUIB_KIND_NOLD);
-    CHECK(letters_are(r, "geox.Shell_type_frontendhead_letter", "A", 0));
-    CHECK(letters_are(r, "geox.Shell_type_shell_letter", "E", 0));
-    CHECK(letters_are(r, "geox.Shell_type_rearendhead_letter", "V", 1));
-    CHECK(letters_are(r, "geox.Shell_type_TEMA", "AEV", 0));
+    CHECK(letters_are(r, "geox_Shell_type_frontendhead_letter", "A", 0));
+    CHECK(letters_are(r, "geox_Shell_type_shell_letter", "E", 0));
+    CHECK(letters_are(r, "geox_Shell_type_rearendhead_letter", "V", 1));
+    CHECK(letters_are(r, "geox_Shell_type_TEMA", "AEV", 0));
     readquib_close(r);
 
     /* GEOM before DIAGNOSTICS: passed over, its values read as 0. */
     r = open_silent("nold_geom_first.intout", READQUIB_KIND_NOLD);
     CHECK(section_found(r, "DIAGNOSTICS") == 1);
     CHECK(section_found(r, "GEOM") == 0);
-    CHECK(get_int(r, "diag.numofwarnings") == 3);
-    CHECK(get_int(r, "geox.Bundle_numtubes") == 0);
-    CHECK(real_is(r, "geox.Tube_length", 0.0, "M"));
+    CHECK(get_int(r, "diag_numofwarnings") == 3);
+    CHECK(get_int(r, "geox_Bundle_numtubes") == 0);
+    CHECK(real_is(r, "geox_Tube_length", 0.0, "M"));
     readquib_close(r);
 }
 
@@ -145,26 +145,26 @@ static void test_pirk_values(void)
     CHECK(section_found(r, "CONT") == 1);
     CHECK(section_found(r, "GEOX") == 1);
     CHECK(section_found(r, "ALTD") == 1);
-    CHECK(get_int(r, "cont.numoferrors") == 0);
-    CHECK(get_int(r, "cont.numofwarnings") == 2);
-    CHECK(get_int(r, "cont.convdesignflags") == 1);
-    CHECK(get_int(r, "cont.bestdesignnumber") == 3);
-    CHECK(get_int(r, "geox.numdatapts") == 7);
-    CHECK(real_is(r, "geox.tot_ht_trs_SA", 1234.5, "M2"));
-    CHECK(get_int(r, "geox.numExchinParallel") == 2);
-    CHECK(real_is(r, "geox.ExchWidth", 1.25, "M"));
-    CHECK(real_is(r, "geox.EffectWidth", 1.0, "M"));
-    CHECK(real_is(r, "geox.ExchDepth", 1.5, "M"));
-    CHECK(real_is(r, "geox.Exch1EffectLength", 5.0, "M"));
-    CHECK(real_is(r, "geox.maxLen", 12.0, "M"));
-    CHECK(real_is(r, "geox.maxWidth", 1.3, "M"));
-    CHECK(real_is(r, "geox.maxDepth", 1.6, "M"));
-    CHECK(real_is(r, "geox.ExchLength", 10.0, "M"));
-    CHECK(real_is(r, "geox.ExchVolume", 37.5, "M3"));
-    CHECK(get_int(r, "altd.designnum") == 3);
-    CHECK(real_is(r, "altd.ExchWt_empty", 1500.0, "kg"));
-    CHECK(real_is(r, "altd.ExchWt_fullwater", 2100.5, "kg"));
-    CHECK(real_is(r, "altd.ExchWt_oper", 1800.25, "kg"));
+    CHECK(get_int(r, "cont_numoferrors") == 0);
+    CHECK(get_int(r, "cont_numofwarnings") == 2);
+    CHECK(get_int(r, "cont_convdesignflags") == 1);
+    CHECK(get_int(r, "cont_bestdesignnumber") == 3);
+    CHECK(get_int(r, "geox_numdatapts") == 7);
+    CHECK(real_is(r, "geox_tot_ht_trs_SA", 1234.5, "M2"));
+    CHECK(get_int(r, "geox_numExchinParallel") == 2);
+    CHECK(real_is(r, "geox_ExchWidth", 1.25, "M"));
+    CHECK(real_is(r, "geox_EffectWidth", 1.0, "M"));
+    CHECK(real_is(r, "geox_ExchDepth", 1.5, "M"));
+    CHECK(real_is(r, "geox_Exch1EffectLength", 5.0, "M"));
+    CHECK(real_is(r, "geox_maxLen", 12.0, "M"));
+    CHECK(real_is(r, "geox_maxWidth", 1.3, "M"));
+    CHECK(real_is(r, "geox_maxDepth", 1.6, "M"));
+    CHECK(real_is(r, "geox_ExchLength", 10.0, "M"));
+    CHECK(real_is(r, "geox_ExchVolume", 37.5, "M3"));
+    CHECK(get_int(r, "altd_designnum") == 3);
+    CHECK(real_is(r, "altd_ExchWt_empty", 1500.0, "kg"));
+    CHECK(real_is(r, "altd_ExchWt_fullwater", 2100.5, "kg"));
+    CHECK(real_is(r, "altd_ExchWt_oper", 1800.25, "kg"));
     readquib_close(r);
 
     /* A shell-and-tube file read as plate-fin: nothing found, all 0. */
@@ -172,9 +172,9 @@ static void test_pirk_values(void)
     CHECK(section_found(r, "CONT") == 0);
     CHECK(section_found(r, "GEOX") == 0);
     CHECK(section_found(r, "ALTD") == 0);
-    CHECK(get_int(r, "cont.bestdesignnumber") == 0);
-    CHECK(real_is(r, "geox.ExchVolume", 0.0, "M3"));
-    CHECK(real_is(r, "altd.ExchWt_oper", 0.0, "kg"));
+    CHECK(get_int(r, "cont_bestdesignnumber") == 0);
+    CHECK(real_is(r, "geox_ExchVolume", 0.0, "M3"));
+    CHECK(real_is(r, "altd_ExchWt_oper", 0.0, "kg"));
     readquib_close(r);
 }
 
@@ -185,11 +185,11 @@ static void test_names(void)
     CHECK(readquib_value_count(READQUIB_KIND_NOLD) == 22);
     CHECK(readquib_value_count(READQUIB_KIND_PIRK) == 20);
     CHECK(readquib_value_count(0) == 0);
-    CHECK(readquib_value_type(READQUIB_KIND_NOLD, "geox.Tube_length") == READQUIB_TYPE_REAL);
-    CHECK(readquib_value_type(READQUIB_KIND_NOLD, "geox.Shell_type_shell") == READQUIB_TYPE_INTEGER);
-    CHECK(readquib_value_type(READQUIB_KIND_NOLD, "geox.Shell_type_TEMA") == READQUIB_TYPE_LETTERS);
-    CHECK(readquib_value_type(READQUIB_KIND_PIRK, "geox.Tube_length") == 0);
-    CHECK(readquib_value_type(READQUIB_KIND_NOLD, "geox.tube_length") == 0);
+    CHECK(readquib_value_type(READQUIB_KIND_NOLD, "geox_Tube_length") == READQUIB_TYPE_REAL);
+    CHECK(readquib_value_type(READQUIB_KIND_NOLD, "geox_Shell_type_shell") == READQUIB_TYPE_INTEGER);
+    CHECK(readquib_value_type(READQUIB_KIND_NOLD, "geox_Shell_type_TEMA") == READQUIB_TYPE_LETTERS);
+    CHECK(readquib_value_type(READQUIB_KIND_PIRK, "geox_Tube_length") == 0);
+    CHECK(readquib_value_type(READQUIB_KIND_NOLD, "geox_tube_length") == 0);
     CHECK(readquib_value_type(READQUIB_KIND_NOLD, NULL) == 0);
 
     /* Every listed name reads through the getter its type names, and only
@@ -228,9 +228,9 @@ static void test_names(void)
     {
         char name[64];
         CHECK(readquib_value_name(READQUIB_KIND_NOLD, 0, name, sizeof name) == READQUIB_OK);
-        CHECK(strcmp(name, "diag.numofwarnings") == 0);
+        CHECK(strcmp(name, "diag_numofwarnings") == 0);
         CHECK(readquib_value_name(READQUIB_KIND_PIRK, 19, name, sizeof name) == READQUIB_OK);
-        CHECK(strcmp(name, "altd.ExchWt_oper") == 0);
+        CHECK(strcmp(name, "altd_ExchWt_oper") == 0);
         CHECK(readquib_value_name(3, 0, name, sizeof name) == READQUIB_ERROR_ARGUMENT);
     }
 }
@@ -246,37 +246,37 @@ static void test_buffers(void)
     int known = -1;
 
     memset(buffer, '#', sizeof buffer);
-    CHECK(readquib_get_double(pirk, "geox.tot_ht_trs_SA", &value, buffer, 2) == READQUIB_ERROR_BUFFER);
+    CHECK(readquib_get_double(pirk, "geox_tot_ht_trs_SA", &value, buffer, 2) == READQUIB_ERROR_BUFFER);
     CHECK(value == 1234.5);
     CHECK(memcmp(buffer, "M\0######", 8) == 0);
 
     memset(buffer, '#', sizeof buffer);
-    CHECK(readquib_get_double(pirk, "altd.ExchWt_empty", &value, buffer, 3) == READQUIB_OK);
+    CHECK(readquib_get_double(pirk, "altd_ExchWt_empty", &value, buffer, 3) == READQUIB_OK);
     CHECK(memcmp(buffer, "kg\0#####", 8) == 0);
 
     memset(buffer, '#', sizeof buffer);
-    CHECK(readquib_get_double(nold, "geox.Tube_length", &value, buffer, 1) == READQUIB_ERROR_BUFFER);
+    CHECK(readquib_get_double(nold, "geox_Tube_length", &value, buffer, 1) == READQUIB_ERROR_BUFFER);
     CHECK(memcmp(buffer, "\0#######", 8) == 0);
-    CHECK(readquib_get_double(nold, "geox.Tube_length", &value, buffer, 2) == READQUIB_OK);
+    CHECK(readquib_get_double(nold, "geox_Tube_length", &value, buffer, 2) == READQUIB_OK);
 
     /* No unit wanted. */
     value = 0.0;
-    CHECK(readquib_get_double(nold, "geox.Tube_length", &value, NULL, 0) == READQUIB_OK);
+    CHECK(readquib_get_double(nold, "geox_Tube_length", &value, NULL, 0) == READQUIB_OK);
     CHECK(value == 6.096);
-    CHECK(readquib_get_double(nold, "geox.Tube_length", &value, NULL, 4) == READQUIB_ERROR_ARGUMENT);
+    CHECK(readquib_get_double(nold, "geox_Tube_length", &value, NULL, 4) == READQUIB_ERROR_ARGUMENT);
     memset(buffer, '#', sizeof buffer);
-    CHECK(readquib_get_double(nold, "geox.Tube_length", &value, buffer, 0) == READQUIB_ERROR_BUFFER);
+    CHECK(readquib_get_double(nold, "geox_Tube_length", &value, buffer, 0) == READQUIB_ERROR_BUFFER);
     CHECK(memcmp(buffer, "########", 8) == 0);
 
     memset(buffer, '#', sizeof buffer);
-    CHECK(readquib_get_letters(nold, "geox.Shell_type_TEMA", buffer, 3, &known) == READQUIB_ERROR_BUFFER);
+    CHECK(readquib_get_letters(nold, "geox_Shell_type_TEMA", buffer, 3, &known) == READQUIB_ERROR_BUFFER);
     CHECK(memcmp(buffer, "BE\0#####", 8) == 0);
     CHECK(known == 1);
     memset(buffer, '#', sizeof buffer);
-    CHECK(readquib_get_letters(nold, "geox.Shell_type_TEMA", buffer, 4, NULL) == READQUIB_OK);
+    CHECK(readquib_get_letters(nold, "geox_Shell_type_TEMA", buffer, 4, NULL) == READQUIB_OK);
     CHECK(memcmp(buffer, "BET\0####", 8) == 0);
     memset(buffer, '#', sizeof buffer);
-    CHECK(readquib_get_letters(nold, "geox.Shell_type_shell_letter", buffer, 2, NULL) == READQUIB_OK);
+    CHECK(readquib_get_letters(nold, "geox_Shell_type_shell_letter", buffer, 2, NULL) == READQUIB_OK);
     CHECK(memcmp(buffer, "E\0######", 8) == 0);
 
     memset(buffer, '#', sizeof buffer);
@@ -306,10 +306,10 @@ static void test_errors(void)
           READQUIB_ERROR_ARGUMENT);
 
     r = open_silent("nold_known.intout", READQUIB_KIND_NOLD);
-    CHECK(readquib_get_int(r, "diag.nosuchvalue", &value) == READQUIB_ERROR_NAME);
+    CHECK(readquib_get_int(r, "diag_nosuchvalue", &value) == READQUIB_ERROR_NAME);
     CHECK(readquib_get_int(r, NULL, &value) == READQUIB_ERROR_ARGUMENT);
-    CHECK(readquib_get_int(r, "diag.numofwarnings", NULL) == READQUIB_ERROR_ARGUMENT);
-    CHECK(readquib_get_int(NULL, "diag.numofwarnings", &value) == READQUIB_ERROR_ARGUMENT);
+    CHECK(readquib_get_int(r, "diag_numofwarnings", NULL) == READQUIB_ERROR_ARGUMENT);
+    CHECK(readquib_get_int(NULL, "diag_numofwarnings", &value) == READQUIB_ERROR_ARGUMENT);
     CHECK(readquib_section_found(r, "DIAG", &value) == READQUIB_ERROR_NAME);
     CHECK(readquib_kind(NULL, &value) == READQUIB_ERROR_ARGUMENT);
     readquib_close(r);
