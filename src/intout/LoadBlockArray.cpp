@@ -26,11 +26,9 @@ bool LoadBlockArray(std::FILE* stream, const char* blockCode, TokenArray& tokens
     }
 
     LineBuffer line;
-    do {
-        if (!ReadTextLine(stream, line)) {
-            return false;
-        }
-    } while (std::strncmp(line, startMarker.c_str(), kStartMarkerCompared) != 0);
+    if (!ReadLineStartingWith(stream, startMarker.c_str(), kStartMarkerCompared, line)) {
+        return false;
+    }
     std::printf("%s section found", startMarker.c_str());
 
     while (ReadTextLine(stream, line)) {

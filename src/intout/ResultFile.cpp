@@ -4,9 +4,25 @@
 #include <sys/stat.h>
 #endif
 
+#include <new>
+
 namespace readquib {
 
 namespace {
+
+// A load reads its file once from start to end: a larger buffer takes it in
+// with fewer, larger reads. It stays below the allocator's threshold for
+// mapping memory of its own, so a host that loads many small files reuses it.
+// READQUIB_STREAM_BUFFER_SIZE sets it at build time; 0, the choice on
+// Windows, keeps the runtime's own.
+#if !defined(READQUIB_STREAM_BUFFER_SIZE)
+#if defined(_WIN32)
+#define READQUIB_STREAM_BUFFER_SIZE 0
+#else
+#define READQUIB_STREAM_BUFFER_SIZE (64 * 1024)
+#endif
+#endif
+constexpr std::size_t kStreamBufferSize = READQUIB_STREAM_BUFFER_SIZE;
 
 // The Windows runtime refuses to open a directory; elsewhere it opens and
 // only the first read fails, so refuse it here the same way.
@@ -30,6 +46,12 @@ ResultFile::ResultFile(const char* path)
         if (stream_ != nullptr && IsDirectory(stream_)) {
             std::fclose(stream_);
             stream_ = nullptr;
+        }
+        if (stream_ != nullptr && kStreamBufferSize > 0) {
+            buffer_.reset(new (std::nothrow) char[kStreamBufferSize]);
+            if (buffer_ != nullptr) {
+                std::setvbuf(stream_, buffer_.get(), _IOFBF, kStreamBufferSize);
+            }
         }
     }
     if (stream_ == nullptr) {

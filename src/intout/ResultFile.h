@@ -4,6 +4,7 @@
 #define READQUIB_INTOUT_RESULTFILE_H
 
 #include <cstdio>
+#include <memory>
 
 namespace readquib {
 
@@ -21,6 +22,9 @@ public:
 
 private:
     std::FILE* stream_ = nullptr;
+    // The stream's buffer, larger than the runtime's default; released after
+    // the stream is closed.
+    std::unique_ptr<char[]> buffer_;
 };
 
 }  // namespace readquib

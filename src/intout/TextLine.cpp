@@ -1,6 +1,11 @@
 #include "intout/TextLine.h"
 
+#include <algorithm>
 #include <cstring>
+
+#if !defined(_WIN32) && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace readquib {
 
@@ -13,47 +18,237 @@ bool ReadTextLine(std::FILE* stream, LineBuffer& line)
     return std::fgets(line, static_cast<int>(kLineBufferSize), stream) != nullptr;
 }
 
+bool ReadLineStartingWith(std::FILE* stream, const char* prefix, std::size_t compared, LineBuffer& line)
+{
+    do {
+        if (!ReadTextLine(stream, line)) {
+            return false;
+        }
+    } while (std::strncmp(line, prefix, compared) != 0);
+    return true;
+}
+
 #else
 
 namespace {
 
-constexpr int kEndOfText = 0x1A;
+constexpr char kEndOfText = 0x1A;
+constexpr std::size_t kMaxChars = kLineBufferSize - 1;
+
+// The bytes that the stream has buffered and not yet delivered, scanned in
+// place: glibc keeps them between the public read pointers of its FILE, and
+// moving the read pointer is what its own getc does. Elsewhere the window is
+// always empty and every byte goes through getc_unlocked.
+#if defined(__GLIBC__)
+inline const char* WindowBegin(std::FILE* stream) { return stream->_IO_read_ptr; }
+inline const char* WindowEnd(std::FILE* stream) { return stream->_IO_read_end; }
+inline void Consume(std::FILE* stream, const char* to) { stream->_IO_read_ptr = const_cast<char*>(to); }
+#else
+inline const char* WindowBegin(std::FILE*) { return nullptr; }
+inline const char* WindowEnd(std::FILE*) { return nullptr; }
+inline void Consume(std::FILE*, const char*) {}
+#endif
+
+// The first LF, CR or 0x1A in [p, end), or end.
+inline const char* FindLineByte(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i eot = _mm_set1_epi8(kEndOfText);
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)),
+                                           _mm_cmpeq_epi8(bytes, eot));
+        const int mask = _mm_movemask_epi8(found);
+        if (mask != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == '\n' || *p == '\r' || *p == kEndOfText) {
+            return p;
+        }
+    }
+    return end;
+}
+
+// The first LF or 0x1A in [p, end), or end.
+inline const char* FindLineEnd(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i eot = _mm_set1_epi8(kEndOfText);
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, eot)));
+        if (mask != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == '\n' || *p == kEndOfText) {
+            return p;
+        }
+    }
+    return end;
+}
+
+// Takes one byte through getc_unlocked, refilling the stream's buffer when it
+// is empty, and looks one byte past a CR. Returns whether the line goes on.
+bool TakeByte(std::FILE* stream, LineBuffer& line, std::size_t& length)
+{
+    int c = getc_unlocked(stream);
+    if (c == EOF) {
+        return false;
+    }
+    if (c == kEndOfText) {
+        // Pushed back, so that every later read stops here again.
+        std::ungetc(c, stream);
+        return false;
+    }
+    if (c == '\r') {
+        const int next = getc_unlocked(stream);
+        if (next == '\n') {
+            c = '\n';
+        } else if (next != EOF) {
+            std::ungetc(next, stream);
+        }
+    }
+    line[length++] = static_cast<char>(c);
+    return c != '\n';
+}
+
+// Takes what the line still has room for out of the buffered bytes
+// [p, end), which are not empty. Returns whether the line goes on.
+bool TakeFromWindow(std::FILE* stream, const char* p, const char* end, LineBuffer& line, std::size_t& length)
+{
+    const std::size_t room = kMaxChars - length;
+    const char* stop = static_cast<std::size_t>(end - p) > room ? p + room : end;
+    const char* hit = FindLineByte(p, stop);
+    std::memcpy(line + length, p, static_cast<std::size_t>(hit - p));
+    length += static_cast<std::size_t>(hit - p);
+    if (hit == stop) {
+        Consume(stream, hit);
+        return true;
+    }
+    if (*hit == '\n') {
+        line[length++] = '\n';
+        Consume(stream, hit + 1);
+        return false;
+    }
+    if (*hit == kEndOfText) {
+        // Left in the stream: every later read stops here again.
+        Consume(stream, hit);
+        return false;
+    }
+    if (hit + 1 < end) {
+        if (hit[1] == '\n') {
+            line[length++] = '\n';
+            Consume(stream, hit + 2);
+            return false;
+        }
+        line[length++] = '\r';
+        Consume(stream, hit + 1);
+        return true;
+    }
+    // A CR as the last buffered byte: whether an LF follows is known only
+    // after the refill.
+    Consume(stream, hit);
+    return TakeByte(stream, line, length);
+}
+
+// Passes over whole lines (pieces of at most 255 characters) that lie in the
+// stream's buffer and do not begin with the `compared` bytes of `prefix`,
+// which hold no LF, CR or 0x1A: such a line begins with the prefix exactly
+// when its bytes in the file do. Stops before a line that begins with the
+// prefix, a line that reaches past the buffered bytes, or a 0x1A.
+void PassOverLines(std::FILE* stream, const char* prefix, std::size_t compared)
+{
+    flockfile(stream);
+    const char* p = WindowBegin(stream);
+    const char* const end = WindowEnd(stream);
+    while (p < end && static_cast<std::size_t>(end - p) >= compared) {
+        std::size_t same = 0;
+        while (same < compared && p[same] == prefix[same]) {
+            ++same;
+        }
+        if (same == compared) {
+            break;
+        }
+        // A line ends after its LF, or after 255 characters. Where the 255th
+        // character is a CR whose LF follows, the LF is taken as a line of
+        // its own: that can never begin with the prefix, so no line that
+        // does is missed.
+        const std::size_t span = std::min(static_cast<std::size_t>(end - p), kMaxChars);
+        const char* hit = FindLineEnd(p, p + span);
+        if (hit == p + span) {
+            if (span < kMaxChars) {
+                break;
+            }
+            p += kMaxChars;
+        } else if (*hit == kEndOfText) {
+            p = hit;
+            break;
+        } else {
+            p = hit + 1;
+        }
+    }
+    Consume(stream, p);
+    funlockfile(stream);
+}
+
+bool IsPlainPrefix(const char* prefix, std::size_t compared)
+{
+    if (compared == 0 || std::strlen(prefix) < compared) {
+        return false;
+    }
+    for (std::size_t i = 0; i < compared; ++i) {
+        if (prefix[i] == '\n' || prefix[i] == '\r' || prefix[i] == kEndOfText) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
-// Reads byte by byte so that nothing beyond the delivered line leaves the
-// stream: a host, or the next section load, reads on right after it.
+// Delivers from the stream's buffer in place, and byte by byte through
+// getc_unlocked where the buffer runs out, so that nothing beyond the
+// delivered line leaves the stream: a host, or the next section load, reads
+// on right after it.
 bool ReadTextLine(std::FILE* stream, LineBuffer& line)
 {
     std::size_t length = 0;
+    bool more = true;
     flockfile(stream);
-    while (length < kLineBufferSize - 1) {
-        int c = getc_unlocked(stream);
-        if (c == EOF) {
-            break;
-        }
-        if (c == kEndOfText) {
-            // Pushed back, so that every later read stops here again.
-            std::ungetc(c, stream);
-            break;
-        }
-        if (c == '\r') {
-            const int next = getc_unlocked(stream);
-            if (next == '\n') {
-                c = '\n';
-            } else if (next != EOF) {
-                std::ungetc(next, stream);
-            }
-        }
-        line[length++] = static_cast<char>(c);
-        if (c == '\n') {
-            break;
-        }
+    while (more && length < kMaxChars) {
+        const char* p = WindowBegin(stream);
+        const char* end = WindowEnd(stream);
+        more = p < end ? TakeFromWindow(stream, p, end, line, length) : TakeByte(stream, line, length);
     }
     funlockfile(stream);
     const std::size_t zeroTo = length > kColumnsEnd ? length + 1 : kColumnsEnd + 1;
     std::memset(line + length, 0, zeroTo - length);
     return length > 0;
+}
+
+bool ReadLineStartingWith(std::FILE* stream, const char* prefix, std::size_t compared, LineBuffer& line)
+{
+    const bool plain = IsPlainPrefix(prefix, compared);
+    for (;;) {
+        if (plain) {
+            PassOverLines(stream, prefix, compared);
+        }
+        if (!ReadTextLine(stream, line)) {
+            return false;
+        }
+        if (std::strncmp(line, prefix, compared) == 0) {
+            return true;
+        }
+    }
 }
 
 #endif

@@ -25,6 +25,12 @@ using LineBuffer = char[kLineBufferSize];
 // no character is left. Consumes no more of the stream than it delivers.
 bool ReadTextLine(std::FILE* stream, LineBuffer& line);
 
+// Reads lines as ReadTextLine does until one whose first `compared`
+// characters equal those of `prefix` (as strncmp compares them), and leaves
+// that line in `line` and the stream right after it. Returns false when no
+// line is left before one.
+bool ReadLineStartingWith(std::FILE* stream, const char* prefix, std::size_t compared, LineBuffer& line);
+
 }  // namespace readquib
 
 #endif

@@ -6,6 +6,10 @@ namespace readquib {
 
 void TokenArray::AppendLine(const LineBuffer& line)
 {
+    if (count_ >= keepFirst_) {
+        count_ += kColumnCount;
+        return;
+    }
     for (std::size_t column = 0; column < kColumnCount; ++column, ++count_) {
         if (count_ >= keepFirst_) {
             continue;

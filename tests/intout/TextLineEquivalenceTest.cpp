@@ -1,5 +1,6 @@
 // The POSIX line layer against a plain reference reader: for many generated
-// byte strings, every line read delivers the same bytes, leaves the same
+// byte strings, every line read (and every search for a line that begins with
+// a marker) delivers the same bytes, leaves the same
 // zeroes behind it and leaves the stream at the same place, whatever the
 // stream's buffer size, whether the stream is a file or a pipe, and whether the
 // host reads or pushes back bytes of its own between the line reads.
@@ -23,6 +24,7 @@
 using readquib::kColumnsEnd;
 using readquib::kLineBufferSize;
 using readquib::LineBuffer;
+using readquib::ReadLineStartingWith;
 using readquib::ReadTextLine;
 
 namespace {
@@ -60,6 +62,18 @@ public:
     // A host's ungetc of a byte other than the one it read.
     void PushBack(char c) { bytes_[--pos_] = c; }
 
+    // Lines up to the first whose first `compared` characters equal the
+    // prefix's; that line, or an empty text when none is left.
+    std::string ReadLineStartingWith(const char* prefix, std::size_t compared)
+    {
+        for (;;) {
+            const std::string line = ReadLine();
+            if (line.empty() || std::strncmp(line.c_str(), prefix, compared) == 0) {
+                return line;
+            }
+        }
+    }
+
     std::size_t Position() const { return pos_; }
     std::string Rest() const { return bytes_.substr(pos_); }
 
@@ -76,7 +90,12 @@ std::string RandomText(std::mt19937_64& random)
     std::string text;
     const int lines = std::uniform_int_distribution<int>(0, 40)(random);
     std::uniform_int_distribution<int> percent(0, 99);
+    static const char* const kMarkers[] = {" %%DIAGNOSTICS", " %%END DIAGNOSTICS", " %%DIA", " %%END DIA",
+                                           "%%DIAG", " %%GEOM", " %%"};
     for (int l = 0; l < lines; ++l) {
+        if (percent(random) < 15) {
+            text += kMarkers[percent(random) % std::size(kMarkers)];
+        }
         std::size_t length;
         switch (percent(random) % 6) {
         case 0: length = std::uniform_int_distribution<std::size_t>(0, 3)(random); break;
@@ -85,8 +104,12 @@ std::string RandomText(std::mt19937_64& random)
         case 3: length = std::uniform_int_distribution<std::size_t>(505, 515)(random); break;
         default: length = std::uniform_int_distribution<std::size_t>(0, 700)(random); break;
         }
+        // A marker right after a line's first 255 characters begins a line.
+        const bool markerAfter = length >= 252 && length <= 258 && percent(random) < 50;
+        // Half the lines hold no byte that the line layer treats specially.
+        const bool clean = percent(random) < 50;
         for (std::size_t i = 0; i < length; ++i) {
-            const int p = percent(random);
+            const int p = clean ? 99 : percent(random);
             if (p < 3) {
                 text += '\r';
             } else if (p < 4) {
@@ -102,6 +125,9 @@ std::string RandomText(std::mt19937_64& random)
             } else {
                 text += kPlain[percent(random) % (sizeof kPlain - 1)];
             }
+        }
+        if (markerAfter) {
+            text += kMarkers[percent(random) % std::size(kMarkers)];
         }
         switch (percent(random) % 5) {
         case 0: text += '\n'; break;
@@ -137,8 +163,22 @@ void CompareReads(std::FILE* stream, const std::string& text, bool seekable, std
         } else {
             LineBuffer line;
             std::memset(line, 0x55, sizeof line);
-            const bool read = ReadTextLine(stream, line);
-            const std::string expected = reference.ReadLine();
+            bool read;
+            std::string expected;
+            if (p < 40) {
+                // What the section reader asks for before a section.
+                static const struct {
+                    const char* prefix;
+                    std::size_t compared;
+                } kPrefixes[] = {{" %%DIAGNOSTICS", 7}, {" %%END DIAGNOSTICS", 11}, {" %%GEOM", 7},
+                                 {" %%", 7},           {" %%DIA", 7},               {"a", 1}};
+                const auto& wanted = kPrefixes[p % std::size(kPrefixes)];
+                read = ReadLineStartingWith(stream, wanted.prefix, wanted.compared, line);
+                expected = reference.ReadLineStartingWith(wanted.prefix, wanted.compared);
+            } else {
+                read = ReadTextLine(stream, line);
+                expected = reference.ReadLine();
+            }
             ASSERT_EQ(!expected.empty(), read) << where;
             ASSERT_EQ(expected, std::string(line, expected.size())) << where;
             const std::size_t zeroEnd = std::max(expected.size() + 1, kColumnsEnd + 1);
@@ -263,6 +303,39 @@ TEST(TextLineEquivalence, LineEndsSplitAtEveryBufferBoundary)
             if (HasFatalFailure()) {
                 return;
             }
+        }
+    }
+}
+
+// The search for a start marker over long lines, where a line's later pieces
+// begin at characters 255 and 510, with the stream's buffer ending at every
+// place around them.
+TEST(TextLineEquivalence, MarkerSearchOverLongLinesAtEveryBufferBoundary)
+{
+    const std::string marker = " %%DIAGNOSTICS\r\n";
+    const std::string texts[] = {
+        std::string(255, 'x') + marker + "1\r\n" + std::string(510, 'y') + marker + "2\r\n",
+        std::string(254, 'x') + marker + std::string(256, 'x') + marker + "3\n",
+        std::string(253, 'x') + "\r\n" + marker + std::string(254, 'z') + "\r\r\n" + marker,
+        std::string(300, 'x') + "\x1a" + marker,
+    };
+    for (const std::string& text : texts) {
+        for (std::size_t size = 1; size <= 600; ++size) {
+            readquib_test::TempFile file(text);
+            std::vector<char> buffer(size);
+            std::FILE* stream = std::fopen(file.Path().c_str(), "r");
+            ASSERT_NE(nullptr, stream);
+            ASSERT_EQ(0, std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size()));
+            ReferenceReader reference(text);
+            for (int search = 0; search < 4; ++search) {
+                LineBuffer line;
+                const bool found = ReadLineStartingWith(stream, " %%DIAGNOSTICS", 7, line);
+                const std::string expected = reference.ReadLineStartingWith(" %%DIAGNOSTICS", 7);
+                ASSERT_EQ(!expected.empty(), found) << "buffer " << size << " search " << search;
+                ASSERT_EQ(expected, std::string(line, expected.size())) << "buffer " << size;
+                ASSERT_EQ(static_cast<long>(reference.Position()), std::ftell(stream)) << "buffer " << size;
+            }
+            std::fclose(stream);
         }
     }
 }
