@@ -7,8 +7,8 @@ build=${BUILD_ROOT:-$root/build}/linux
 bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
-if [[ -x $build/tools/readquib/readquib ]]; then
-  "$build/tools/readquib/readquib" "$root"/examples/*.intout
-else
-  echo "built $build/libReadQUIBUtil.so"
-fi
+readquib=$build/tools/readquib/readquib
+cd "$root"
+"$readquib" examples/shell-and-tube.intout examples/plate-fin.intout
+echo >&2
+echo "As JSON or CSV: ${readquib#"$root"/} --json examples/*.intout   (or --csv)" >&2
