@@ -282,14 +282,15 @@ def one_file(rng):
 
 
 def boundary_files():
-    """Files that put a CR, CR LF or 0x1A right at the runtime's 4,096-byte
-    buffer boundaries, inside a section, where text-mode translation has to
-    look one byte ahead."""
+    """Files that put a CR, CR LF or 0x1A right at the boundaries of the
+    runtime's stream buffer (4,096 bytes, or any power of two from 512),
+    inside a section, where text-mode translation has to look one byte
+    ahead."""
     patterns = {"crlf": "\r\n", "cr": "\r", "crsub": "\r\x1a", "sub": "\x1a",
                 "crcrlf": "\r\r\n", "lf": "\n", "crend": "\r"}
     head = " %%CONT\r\n"
     row = "".join(str(n).rjust(13) for n in (1, 2, 3, 4, 5, 6)) + "\r\n"
-    for boundary in (4096, 8192):
+    for boundary in (512, 1024, 2048, 4096, 8192):
         for delta in range(-3, 4):
             for name, pattern in patterns.items():
                 at = boundary + delta
