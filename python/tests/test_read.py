@@ -438,3 +438,15 @@ def test_infinities_and_not_a_number(tmp_path):
     assert result.value("geox_tot_ht_trs_SA") == math.inf
     assert result.value("geox_ExchWidth") == -math.inf
     assert math.isnan(result.value("geox_EffectWidth"))
+
+
+def test_concurrent_reads_keep_their_own_messages():
+    from concurrent.futures import ThreadPoolExecutor
+
+    paths = [OWN / "nold_known.intout", OWN / "pirk_known.intout"] * 40
+    alone = {str(path): readquib.read(path) for path in paths[:2]}
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        results = list(pool.map(readquib.read, paths))
+    for result in results:
+        assert result == alone[result.path]
+        assert result.messages == alone[result.path].messages != ""
