@@ -48,10 +48,16 @@
  *                   altd_ExchWt_empty altd_ExchWt_fullwater
  *                   altd_ExchWt_oper "kg"
  *
- * Values are handed out exactly as the file gives them; a value whose
- * section was not found reads as 0 (readquib_section_found tells which
- * sections were found). A handle may be read from several threads at once;
- * it is freed by one thread, once, with readquib_close.
+ * Values are handed out exactly as the file gives them; a value that no
+ * section supplied reads as 0 (readquib_section_found tells which sections
+ * were found). When the best design's ALTD section is not found, the altd_
+ * values are those of the last ALTD section read, altd_designnum included.
+ * A handle may be read from several threads at once; it is freed by one
+ * thread, once, with readquib_close.
+ *
+ * The functions use the platform's C calling convention (cdecl, the only one
+ * of 64-bit Windows) and plain int, double, size_t and char* arguments, so
+ * C# can declare them with DllImport and VBA with Declare PtrSafe.
  */
 #ifndef READQUIBUTILC_H
 #define READQUIBUTILC_H

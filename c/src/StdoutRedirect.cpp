@@ -49,7 +49,8 @@ int OpenTempFile(std::string& path)
     return fd;
 }
 #else
-int DupDescriptor(int fd) { return dup(fd); }
+// Not inherited by programs that another thread starts meanwhile.
+int DupDescriptor(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 int Dup2Descriptor(int from, int to) { return dup2(from, to); }
 int CloseDescriptor(int fd) { return close(fd); }
 long ReadDescriptor(int fd, char* buffer, unsigned size) { return static_cast<long>(read(fd, buffer, size)); }
@@ -65,7 +66,7 @@ int OpenTempFile(std::string&)
     if (file == nullptr) {
         return -1;
     }
-    const int fd = dup(fileno(file));
+    const int fd = DupDescriptor(fileno(file));
     std::fclose(file);
     return fd;
 }
