@@ -450,3 +450,26 @@ def test_concurrent_reads_keep_their_own_messages():
     for result in results:
         assert result == alone[result.path]
         assert result.messages == alone[result.path].messages != ""
+
+
+def test_long_captured_messages_come_whole(tmp_path):
+    # 300 ALTD sections before the best design's: far more text than one
+    # read of the capture file takes.
+    cont = section("CONT", row(0), row(0), row(0), row(0, 0, 0, 301))
+    geox = section("GEOX", row(1))
+    designs = "".join(
+        section("ALTD", row(0, design), row(0), row(0), row(f"{design}.5", 0, 0)) for design in range(1, 302)
+    )
+    result = readquib.read(write(tmp_path, cont + geox + designs))
+    assert result.sections["ALTD"] is True
+    assert result.value("altd_ExchWt_empty") == 301.5
+    one = " %%ALTD section found  %%END ALTD section found.  Stop loading of data into array"
+    assert result.messages.count(one) == 301
+    assert result.messages.endswith(one) and len(result.messages) > 20000
+
+
+def test_to_frame_without_pandas():
+    code = "import sys; sys.modules['pandas'] = None\nimport readquib\ntry:\n    readquib.to_frame([])\nexcept ImportError as e:\n    print(e)\n"
+    done = run_python(code)
+    assert done.returncode == 0, done.stderr
+    assert "needs pandas" in done.stdout
