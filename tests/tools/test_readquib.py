@@ -439,7 +439,7 @@ class ManyFiles(unittest.TestCase):
         os.close(slave)
         seen = b""
         deadline = time.monotonic() + 20
-        while b"files read" not in seen and time.monotonic() < deadline:
+        while b"20 of 21 files read" not in seen and time.monotonic() < deadline:
             ready, _, _ = select.select([master], [], [], 0.2)
             if ready:
                 seen += os.read(master, 4096)

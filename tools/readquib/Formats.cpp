@@ -226,19 +226,21 @@ private:
 // ---------------------------------------------------------------------------
 // CSV
 
-std::string CsvField(const std::string& text)
+// Appends the field, quoted when it holds a comma, a quote or a line end.
+void AppendCsvField(std::string& out, const std::string& text)
 {
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        return text;
+        out += text;
+        return;
     }
-    std::string out = "\"";
+    out += '"';
     for (char c : text) {
         out += c;
         if (c == '"') {
             out += '"';
         }
     }
-    return out + "\"";
+    out += '"';
 }
 
 // The columns that a kind's cells fill, in order; a type code fills three
@@ -305,20 +307,21 @@ public:
                 place.push_back(it->second);
             }
         }
+        row_.resize(header_.size());
     }
 
     void Begin() override
     {
-        std::string text;
-        for (std::size_t i = 0; i < header_.size(); ++i) {
-            text += (i > 0 ? "," : "") + CsvField(header_[i]);
-        }
-        Put(out_, text + "\n");
+        Put(out_, Line(header_));
     }
 
     void Write(const Record& record) override
     {
-        std::vector<std::string> row(header_.size());
+        // The row's strings are kept from file to file, with their storage.
+        std::vector<std::string>& row = row_;
+        for (std::string& field : row) {
+            field.clear();
+        }
         row[0] = record.path;
         row[1] = KindName(record.kind);
         for (const SectionFound& section : record.sections) {
@@ -332,17 +335,28 @@ public:
         for (std::size_t i = 0; i < texts.size() && i < place.size(); ++i) {
             row[place[i]] = texts[i];
         }
-        std::string text;
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            text += (i > 0 ? "," : "") + CsvField(row[i]);
-        }
-        Put(out_, text + "\n");
+        Put(out_, Line(row));
     }
 
 private:
+    const std::string& Line(const std::vector<std::string>& fields)
+    {
+        line_.clear();
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0) {
+                line_ += ',';
+            }
+            AppendCsvField(line_, fields[i]);
+        }
+        line_ += '\n';
+        return line_;
+    }
+
     std::FILE* out_;
     std::vector<std::string> header_;
     std::vector<std::size_t> places_[2];
+    std::vector<std::string> row_;
+    std::string line_;
 };
 
 }  // namespace

@@ -21,7 +21,7 @@ constexpr int kLineBufferSize = 256;
 // Gathers the cells of one file in getter order.
 class Cells {
 public:
-    explicit Cells(std::vector<Cell>& cells) : cells_(cells) {}
+    explicit Cells(std::vector<Cell>& cells) : cells_(cells) { cells_.reserve(24); }
 
     void Integer(const char* key, const char* label, int value)
     {
