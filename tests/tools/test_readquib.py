@@ -429,12 +429,20 @@ class ManyFiles(unittest.TestCase):
         self.assertTrue(lines[0].endswith(" %%END GEOM section found.  Stop loading of data into array"))
         self.assertEqual(lines[1].count("%%ALTD section found"), 3)
 
-    def test_progress_only_on_a_terminal(self):
-        # A named pipe keeps the tool waiting until it is written to.
+    def slow_run(self):
+        """20 files and a named pipe, which keeps the tool waiting until it
+        is written to."""
         folder, paths = self.make(20)
         fifo = os.path.join(folder.path, "slow.intout")
         os.mkfifo(fifo)
-        master, slave = pty.openpty()
+        return paths, fifo
+
+    def test_progress_on_a_terminal(self):
+        paths, fifo = self.slow_run()
+        try:
+            master, slave = pty.openpty()
+        except OSError as e:
+            self.skipTest("no terminal to be had: %s" % e)
         process = subprocess.Popen([TOOL, "--csv", *paths, fifo], stdout=subprocess.PIPE, stderr=slave, cwd=ROOT)
         os.close(slave)
         seen = b""
@@ -457,16 +465,17 @@ class ManyFiles(unittest.TestCase):
         self.assertTrue(seen.endswith(b"\r"), seen)
         self.assertEqual(len(csv_rows(stdout)), 22)
 
-        # Not a terminal: no progress, however long it takes.
-        os.unlink(fifo)
-        os.mkfifo(fifo)
+    def test_no_progress_off_a_terminal(self):
+        paths, fifo = self.slow_run()
         process = subprocess.Popen([TOOL, "--csv", *paths, fifo], stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, cwd=ROOT)
         time.sleep(1.5)
         with open(fifo, "w") as f:
             f.write(nold_text())
-        _, stderr = process.communicate(timeout=60)
+        stdout, stderr = process.communicate(timeout=60)
         self.assertEqual(stderr, b"")
+        # The piped file is read like the others.
+        self.assertEqual(csv_rows(stdout)[-1][:4], [fifo, "nold", "DIAGNOSTICS GEOM", "0"])
 
 
 if __name__ == "__main__":
