@@ -20,10 +20,10 @@
  * size - 1 characters and a zero, with READQUIB_ERROR_BUFFER.
  *
  * Values are looked up by a stable name: the name of the C++ getter without
- * "Get_" ("geox_Tube_length" for Get_geox_Tube_length), the names the
- * readquib tool prints; a letter getter's name ends in "_letter" where the
- * integer getter of the code has the same name. readquib_value_count and readquib_value_name list
- * the names of a kind, readquib_value_type tells which getter reads a name:
+ * "Get_" ("geox_Tube_length" for Get_geox_Tube_length), as the readquib tool
+ * names them too; the letter forms of the three type codes add "_letter".
+ * readquib_value_count and readquib_value_name list the names of a kind,
+ * readquib_value_type tells which getter reads a name:
  *
  *   NOLD  integers: diag_numofwarnings diag_numoffatalerrors geox_numdatapts
  *                   geox_Shell_type_frontendhead geox_Shell_type_shell
