@@ -282,26 +282,39 @@ def one_file(rng):
 
 
 def boundary_files():
-    """Files that put a CR, CR LF or 0x1A right at the boundaries of the
-    runtime's stream buffer (4,096 bytes, or any power of two from 512),
-    inside a section, where text-mode translation has to look one byte
-    ahead."""
+    """Files that put a CR, CR LF or 0x1A right at the boundaries of a stream
+    buffer (the Windows runtime's 4,096 bytes, the Linux layer's 4 KiB for a
+    host's stream and 64 KiB for its own, or any power of two between), where
+    a reader has to look one byte ahead: inside a section, and among the lines
+    passed over before one. Then the same patterns at the columns around 255,
+    where a long line is cut into pieces."""
     patterns = {"crlf": "\r\n", "cr": "\r", "crsub": "\r\x1a", "sub": "\x1a",
                 "crcrlf": "\r\r\n", "lf": "\n", "crend": "\r"}
-    head = " %%CONT\r\n"
     row = "".join(str(n).rjust(13) for n in (1, 2, 3, 4, 5, 6)) + "\r\n"
-    for boundary in (512, 1024, 2048, 4096, 8192):
+    section = " %%CONT\r\n" + row * 4 + " %%END CONT\r\n"
+    for boundary in (512, 1024, 2048, 4096, 8192, 16384, 32768, 65536):
         for delta in range(-3, 4):
             for name, pattern in patterns.items():
-                at = boundary + delta
-                text = head
-                while len(text) + len(row) <= at:
-                    text += row
-                text += " " * (at - len(text))
-                text += pattern
-                if name != "crend":
-                    text += row * 3 + " %%END CONT\r\n"
-                yield "edge-%d%+d-%s.intout" % (boundary, delta, name), text.encode("latin-1")
+                for where in ("in", "before"):
+                    if where == "before" and name == "crend":
+                        continue
+                    at = boundary + delta
+                    # A short first line: the lines after it are passed over
+                    # while the stream's buffer is full.
+                    text = " %%CONT\r\n" if where == "in" else " INTOUT\r\n"
+                    while len(text) + len(row) <= at:
+                        text += row
+                    text += " " * (at - len(text)) + pattern
+                    if name != "crend":
+                        text += row * 3 + (" %%END CONT\r\n" if where == "in" else section)
+                    yield ("edge-%s-%d%+d-%s.intout" % (where, boundary, delta, name),
+                           text.encode("latin-1"))
+    for column in range(236, 262):
+        for name, pattern in patterns.items():
+            if name == "crend":
+                continue
+            text = " INTOUT\r\n" + "x" * column + pattern + "y" * 20 + "\r\n" + section
+            yield "long-%d-%s.intout" % (column, name), text.encode("latin-1")
 
 
 def main():
