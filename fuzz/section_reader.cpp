@@ -29,6 +29,7 @@ const char* const kCodes[] = {"DIAGNOSTICS", "GEOM", "CONT", "GEOX", "ALTD", ""}
 constexpr int kMostReads = 64;
 constexpr std::size_t kMostWindows = 96;
 
+#if !defined(_WIN32)
 bool SameDouble(double a, double b)
 {
     if (std::isnan(a) || std::isnan(b)) {
@@ -40,6 +41,7 @@ bool SameDouble(double a, double b)
     std::memcpy(&y, &b, sizeof y);
     return x == y;
 }
+#endif
 
 void CheckConversions(std::string_view token)
 {

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kThreads = 16;
 #if defined(_WIN32)
-constexpr int kRounds = 6;  // thread starts and file opens are slow under Wine
+constexpr int kRounds = 30;  // fewer rounds: everything is slower under Wine
 #else
 constexpr int kRounds = 150;
 #endif
