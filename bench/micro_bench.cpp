@@ -97,9 +97,14 @@ BENCHMARK(BM_ReadTextLine)->ArgNames({"crlf", "buffer"})->ArgsProduct({{0, 1}, {
 void BM_LoadBlockArraySkip(benchmark::State& state)
 {
     const bool crlf = state.range(0) != 0;
+    const std::size_t bufferSize = static_cast<std::size_t>(state.range(1));
+    std::vector<char> buffer(bufferSize);
     std::int64_t bytes = 0;
     for (auto _ : state) {
         std::FILE* stream = std::fopen(File(crlf, false).Path(), "r");
+        if (bufferSize > 0) {
+            std::setvbuf(stream, buffer.data(), _IOFBF, bufferSize);
+        }
         TokenArray tokens(60);
         benchmark::DoNotOptimize(LoadBlockArray(stream, "DIAGNOSTICS", tokens));
         bytes += std::ftell(stream);
@@ -107,16 +112,21 @@ void BM_LoadBlockArraySkip(benchmark::State& state)
     }
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_LoadBlockArraySkip)->ArgName("crlf")->Arg(0)->Arg(1);
+BENCHMARK(BM_LoadBlockArraySkip)->ArgNames({"crlf", "buffer"})->ArgsProduct({{0, 1}, {0, 65536}});
 
 // The section reader inside a section that never ends: every line is cut,
 // the first 60 tokens are kept.
 void BM_LoadBlockArraySection(benchmark::State& state)
 {
     const bool crlf = state.range(0) != 0;
+    const std::size_t bufferSize = static_cast<std::size_t>(state.range(1));
+    std::vector<char> buffer(bufferSize);
     std::int64_t bytes = 0;
     for (auto _ : state) {
         std::FILE* stream = std::fopen(File(crlf, true).Path(), "r");
+        if (bufferSize > 0) {
+            std::setvbuf(stream, buffer.data(), _IOFBF, bufferSize);
+        }
         TokenArray tokens(60);
         benchmark::DoNotOptimize(LoadBlockArray(stream, "GEOM", tokens));
         bytes += std::ftell(stream);
@@ -124,7 +134,7 @@ void BM_LoadBlockArraySection(benchmark::State& state)
     }
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_LoadBlockArraySection)->ArgName("crlf")->Arg(0)->Arg(1);
+BENCHMARK(BM_LoadBlockArraySection)->ArgNames({"crlf", "buffer"})->ArgsProduct({{0, 1}, {0, 65536}});
 
 // Cutting one full data line into six kept tokens, or counting it only.
 void BM_TokenArrayAppendLine(benchmark::State& state)
