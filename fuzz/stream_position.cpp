@@ -3,8 +3,10 @@
 // stream's position after each read, which must be right after the end-marker
 // line (or at the end of the input).
 //
-// Input: byte 0 picks the block code, byte 1 how many tokens the list keeps;
-// the rest is the file.
+// Input: byte 0 picks the block code, byte 1 how many tokens the list keeps,
+// byte 2 the size of the stream's buffer (1 to 64 bytes, or the default), so
+// that lines, CR LF pairs and 0x1A fall on every buffer boundary; the rest is
+// the file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -27,16 +29,20 @@ constexpr int kMostReads = 16;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     SilenceStdout();
-    if (size < 2) {
+    if (size < 3) {
         return 0;
     }
     const char* code = kCodes[data[0] % (sizeof kCodes / sizeof kCodes[0])];
     const std::uint64_t keep = data[1] == 0xFF ? readquib::TokenArray::kKeepAll : data[1];
-    data += 2;
-    size -= 2;
+    const std::size_t bufferSize = data[2] < 128 ? data[2] % 64 + 1 : 0;
+    data += 3;
+    size -= 3;
 
     const Delivered text = Deliver(data, size);
     std::FILE* stream = OpenTextStream(data, size);
+    if (bufferSize != 0) {
+        FUZZ_CHECK(std::setvbuf(stream, nullptr, _IOFBF, bufferSize) == 0);
+    }
     std::size_t next = 0;
     for (int read = 0; read < kMostReads; ++read) {
         const SectionRead expected = ReadSection(text, next, code != nullptr ? code : "");
