@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
@@ -186,12 +188,12 @@ struct Buffer {
         Integer(#getter, flag, value);         \
     } while (0)
 
-#define DUMP_DOUBLE(object, getter)                  \
-    do {                                             \
-        double value = -7.0;                         \
-        Buffer unit;                                 \
+#define DUMP_DOUBLE(object, getter)                      \
+    do {                                                 \
+        double value = -7.0;                             \
+        Buffer unit;                                     \
         bool flag = (object).getter(value, unit.Text()); \
-        Double(#getter, flag, value, unit.bytes);    \
+        Double(#getter, flag, value, unit.bytes);        \
     } while (0)
 
 #define DUMP_LETTER(object, getter)                                        \
@@ -273,7 +275,10 @@ constexpr int kMostSectionsWalked = 64;
 template <typename Section, typename Load>
 void Walk(const char* name, const std::string& path, Load load)
 {
-    std::FILE* stream = std::fopen(path.c_str(), "r");
+    // A folder opens on Linux only; the host's walk treats it as unopened on
+    // both, as the library's own loads do.
+    std::error_code error;
+    std::FILE* stream = std::filesystem::is_directory(path, error) ? nullptr : std::fopen(path.c_str(), "r");
     if (stream == nullptr) {
         std::fprintf(out, "walk %s: not opened\n", name);
         return;

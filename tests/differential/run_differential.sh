@@ -46,8 +46,10 @@ find "$work/generated" -type f | LC_ALL=C sort > "$list"
 for dir in "${inputs[@]}"; do
     [[ -d $dir ]] && find "$dir" -type f | LC_ALL=C sort >> "$list"
 done
-# A path that does not exist: the message on standard output must agree too.
+# A path that does not exist and a folder: neither opens, and the message on
+# standard output must agree too.
 echo "$work/no-such-file.intout" >> "$list"
+echo "$work/generated" >> "$list"
 count=$(wc -l < "$list")
 
 "$linux" "$list" "$work/linux.dump"
