@@ -1,6 +1,7 @@
 #!/bin/bash
 # The whole test suite built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (any finding fails its test), and the concurrent-load test built with
+# (any finding fails its test), and the tests that run threads (concurrent
+# loads, a FIFO's writer, a file cut short while it is read) built with
 # ThreadSanitizer in a build of its own.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -24,4 +25,4 @@ if setarch "$(uname -m)" -R true 2>/dev/null; then
   run=(setarch "$(uname -m)" -R)
 fi
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  "${run[@]}" "$tsan/tests/readquib_api_tests" --gtest_filter='ConcurrentLoads.*'
+  "${run[@]}" "$tsan/tests/readquib_api_tests" --gtest_filter='ConcurrentLoads.*:HostileInputs.Fifo*:HostileInputs.FileTruncated*'
