@@ -206,6 +206,12 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
+    // The text files are written before any timing starts.
+    for (const bool crlf : {false, true}) {
+        for (const bool sectionOpen : {false, true}) {
+            File(crlf, sectionOpen);
+        }
+    }
     std::fflush(stdout);
     const int table = dup(STDOUT_FILENO);
     std::ofstream out("/proc/self/fd/" + std::to_string(table));

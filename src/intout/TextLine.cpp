@@ -74,26 +74,25 @@ inline const char* FindLineByte(const char* p, const char* end)
     return end;
 }
 
-// The first LF or 0x1A in [p, end), or end.
-inline const char* FindLineEnd(const char* p, const char* end)
+// Where the last line at or before q begins, given that one begins at
+// `from` (at most q) and that no 0x1A lies between them. A line begins after
+// each LF and 255 characters after a line's beginning when no LF comes first;
+// between from and q every byte then counts as one character. Where a CR LF
+// straddles such a 255th character, the place before its LF is taken as a
+// beginning: the line there would hold only the LF, so it begins with no
+// prefix and no line that does is missed.
+const char* LastLineStart(const char* from, const char* q)
 {
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i eot = _mm_set1_epi8(kEndOfText);
-    for (; end - p >= 16; p += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, eot)));
-        if (mask != 0) {
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-        }
+#if defined(__GLIBC__)
+    const void* lf = memrchr(from, '\n', static_cast<std::size_t>(q - from));
+    const char* start = lf != nullptr ? static_cast<const char*>(lf) + 1 : from;
+#else
+    const char* start = q;
+    while (start > from && start[-1] != '\n') {
+        --start;
     }
 #endif
-    for (; p < end; ++p) {
-        if (*p == '\n' || *p == kEndOfText) {
-            return p;
-        }
-    }
-    return end;
+    return start + static_cast<std::size_t>(q - start) / kMaxChars * kMaxChars;
 }
 
 // Takes one byte through getc_unlocked, refilling the stream's buffer when it
@@ -160,43 +159,44 @@ bool TakeFromWindow(std::FILE* stream, const char* p, const char* end, LineBuffe
     return TakeByte(stream, line, length);
 }
 
-// Passes over whole lines (pieces of at most 255 characters) that lie in the
+// Passes over the lines (pieces of at most 255 characters) that lie in the
 // stream's buffer and do not begin with the `compared` bytes of `prefix`,
-// which hold no LF, CR or 0x1A: such a line begins with the prefix exactly
-// when its bytes in the file do. Stops before a line that begins with the
-// prefix, a line that reaches past the buffered bytes, or a 0x1A.
+// which hold no LF, CR, 0x1A or zero byte: such a line begins with the
+// prefix exactly when its bytes in the buffer do. Rather than line by line,
+// it looks for the prefix's bytes and then tells whether a line begins there.
+// Stops before the first line that begins with the prefix, else at the last
+// line that begins in the buffer before its end or a 0x1A.
 void PassOverLines(std::FILE* stream, const char* prefix, std::size_t compared)
 {
     flockfile(stream);
-    const char* p = WindowBegin(stream);
+    const char* const begin = WindowBegin(stream);
     const char* const end = WindowEnd(stream);
-    while (p < end && static_cast<std::size_t>(end - p) >= compared) {
-        std::size_t same = 0;
-        while (same < compared && p[same] == prefix[same]) {
-            ++same;
-        }
-        if (same == compared) {
-            break;
-        }
-        // A line ends after its LF, or after 255 characters. Where the 255th
-        // character is a CR whose LF follows, the LF is taken as a line of
-        // its own: that can never begin with the prefix, so no line that
-        // does is missed.
-        const std::size_t span = std::min(static_cast<std::size_t>(end - p), kMaxChars);
-        const char* hit = FindLineEnd(p, p + span);
-        if (hit == p + span) {
-            if (span < kMaxChars) {
+    if (begin < end) {
+        // Nothing from a 0x1A on is ever delivered.
+        const void* endOfText = std::memchr(begin, kEndOfText, static_cast<std::size_t>(end - begin));
+        const char* const limit = endOfText != nullptr ? static_cast<const char*>(endOfText) : end;
+        // The prefix's second byte (the percent sign of a marker) is rare
+        // in the lines between sections; the search looks for it.
+        const std::size_t key = compared > 1 ? 1 : 0;
+        const char* lineStart = begin;
+        const char* found = nullptr;
+        for (const char* from = begin; found == nullptr && static_cast<std::size_t>(limit - from) > key;) {
+            const void* hit = std::memchr(from + key, prefix[key], static_cast<std::size_t>(limit - from) - key);
+            if (hit == nullptr) {
                 break;
             }
-            p += kMaxChars;
-        } else if (*hit == kEndOfText) {
-            p = hit;
-            break;
-        } else {
-            p = hit + 1;
+            const char* candidate = static_cast<const char*>(hit) - key;
+            if (static_cast<std::size_t>(limit - candidate) >= compared &&
+                std::memcmp(candidate, prefix, compared) == 0) {
+                lineStart = LastLineStart(lineStart, candidate);
+                if (lineStart == candidate) {
+                    found = candidate;
+                }
+            }
+            from = candidate + 1;
         }
+        Consume(stream, found != nullptr ? found : LastLineStart(lineStart, limit));
     }
-    Consume(stream, p);
     funlockfile(stream);
 }
 
