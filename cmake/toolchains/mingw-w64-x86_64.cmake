@@ -38,10 +38,12 @@ endif()
 find_program(READQUIB_WINE64 NAMES wine64 wine
   PATHS /usr/lib/wine /usr/lib/x86_64-linux-gnu/wine /usr/lib64/wine
   NO_CMAKE_FIND_ROOT_PATH)
-if(NOT READQUIB_WINE64)
-  message(FATAL_ERROR "wine64 not found: install Debian's wine64 package")
+if(READQUIB_WINE64)
+  set(READQUIB_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix of this build")
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+    ${CMAKE_COMMAND} -E env WINEDEBUG=-all WINEARCH=win64 WINEPREFIX=${READQUIB_WINEPREFIX} WINEDLLOVERRIDES=mscoree,mshtml=
+    ${READQUIB_WINE64})
+else()
+  # The DLL still builds; only its tests cannot run here.
+  message(WARNING "wine64 not found (Debian's wine64 package): the Windows tests cannot run")
 endif()
-set(READQUIB_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix of this build")
-set(CMAKE_CROSSCOMPILING_EMULATOR
-  ${CMAKE_COMMAND} -E env WINEDEBUG=-all WINEARCH=win64 WINEPREFIX=${READQUIB_WINEPREFIX} WINEDLLOVERRIDES=mscoree,mshtml=
-  ${READQUIB_WINE64})
