@@ -22,6 +22,8 @@ build=${1:-$root/build/bench}
 runs=${RUNS:-9}
 data=${BENCH_DATA:-$build/bench-data}
 
+# What the build needs (Google Benchmark among it), installed when missing.
+bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREADQUIBUTIL_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target make_intout load_intout fgets_floor readquib_micro_bench >/dev/null
 bin=$build/bench
