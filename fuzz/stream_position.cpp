@@ -34,7 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const char* code = kCodes[data[0] % (sizeof kCodes / sizeof kCodes[0])];
     const std::uint64_t keep = data[1] == 0xFF ? readquib::TokenArray::kKeepAll : data[1];
+#if defined(_WIN32)
+    // The Windows runtime takes no stream buffer of fewer than 2 bytes.
+    const std::size_t bufferSize = data[2] < 128 ? data[2] % 63 + 2 : 0;
+#else
     const std::size_t bufferSize = data[2] < 128 ? data[2] % 64 + 1 : 0;
+#endif
     data += 3;
     size -= 3;
 
