@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include <ReadQUIBUtil.h>
 
 namespace readquib_tool {
@@ -17,6 +19,8 @@ namespace {
 constexpr std::size_t kMarkerCompared = 7;
 // Line pieces as the library reads them: 255 characters and a zero.
 constexpr int kLineBufferSize = 256;
+// Stream buffer of a file being read: most result files in one read.
+constexpr std::size_t kStreamBuffer = 1 << 16;
 
 // Gathers the cells of one file in getter order.
 class Cells {
@@ -292,20 +296,31 @@ Record ReadFile(const std::string& path, Kind forced)
     Record record;
     record.path = path;
 
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    std::FILE* stream = std::fopen(path.c_str(), "r");
+    if (stream == nullptr) {
+        const int error = errno;
+        std::error_code ec;
+        // The Windows runtime refuses to open a directory.
+        record.error = std::filesystem::is_directory(path, ec)
+                           ? "is a directory"
+                           : "cannot open: " + std::error_code(error, std::generic_category()).message();
+        return record;
+    }
+    // Elsewhere a directory opens, and only reading it fails.
+    struct stat status {};
+    const bool statusKnown = fstat(fileno(stream), &status) == 0;
+    if (statusKnown && S_ISDIR(status.st_mode)) {
+        std::fclose(stream);
         record.error = "is a directory";
         return record;
     }
-    std::FILE* stream = std::fopen(path.c_str(), "r");
-    if (stream == nullptr) {
-        record.error = "cannot open: " + std::error_code(errno, std::generic_category()).message();
-        return record;
-    }
+    thread_local char buffer[kStreamBuffer];
+    std::setvbuf(stream, buffer, _IOFBF, sizeof buffer);
 
     record.kind = forced;
     if (record.kind == Kind::Unknown) {
-        if (std::fseek(stream, 0, SEEK_CUR) != 0) {
+        // A pipe or a device cannot be rewound after the kind has been told.
+        if (statusKnown && !S_ISREG(status.st_mode)) {
             std::FILE* copy = Spool(stream);
             std::fclose(stream);
             stream = copy;

@@ -6,6 +6,11 @@
 #else
 #include <unistd.h>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#include <thread>
 
 namespace readquib_tool {
 
@@ -38,14 +43,16 @@ constexpr int kStdout = 1;
 constexpr int kStderr = 2;
 // The tool writes its output in large pieces.
 constexpr std::size_t kOutputBuffer = 1 << 16;
+constexpr std::size_t kLibraryBuffer = 1 << 16;
 
 }  // namespace
 
 std::FILE* DivertLibraryOutput(bool showLibraryMessages)
 {
-    if (showLibraryMessages) {
-        std::setvbuf(stdout, nullptr, _IONBF, 0);
-    }
+    // Unbuffered when shown, so that the messages come out as they are
+    // printed; otherwise written to the null device in large pieces.
+    std::setvbuf(stdout, nullptr, showLibraryMessages ? _IONBF : _IOFBF,
+                 showLibraryMessages ? 0 : kLibraryBuffer);
     std::fflush(stdout);
     const int original = Dup(kStdout);
     if (original < 0) {
@@ -66,6 +73,18 @@ std::FILE* DivertLibraryOutput(bool showLibraryMessages)
     }
     std::setvbuf(out, nullptr, _IOFBF, kOutputBuffer);
     return out;
+}
+
+unsigned UsableProcessors()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    }
+#endif
+    const unsigned count = std::thread::hardware_concurrency();
+    return count > 0 ? count : 1;
 }
 
 bool StderrIsTerminal()

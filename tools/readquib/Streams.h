@@ -15,6 +15,9 @@ namespace readquib_tool {
 // out where they are printed.
 std::FILE* DivertLibraryOutput(bool showLibraryMessages);
 
+// The processors this process may run on (at least 1).
+unsigned UsableProcessors();
+
 // Whether standard error is a terminal.
 bool StderrIsTerminal();
 

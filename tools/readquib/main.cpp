@@ -30,6 +30,8 @@ namespace {
 // Results read ahead of the output at most; bounds the memory when the
 // output is taken more slowly than the files are read.
 constexpr std::size_t kReadAhead = 4096;
+// Files a worker reads in one run at most.
+constexpr std::size_t kLongestRun = 64;
 // A progress line appears only when the work takes longer than this...
 constexpr auto kProgressAfter = std::chrono::seconds(1);
 // ...and is redrawn at most this often.
@@ -48,7 +50,7 @@ const char kUsage[] =
     "  --kind KIND    read every file as KIND: nold (shell-and-tube) or pirk\n"
     "                 (plate-fin); by default each file's kind is told by its\n"
     "                 first DIAGNOSTICS, GEOM, CONT or GEOX section marker\n"
-    "  -j, --jobs N   read N files at a time (default: one per processor core)\n"
+    "  -j, --jobs N   read N files at a time (default: one per usable processor)\n"
     "  -v, --verbose  show the library's progress messages on standard error\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n"
@@ -220,16 +222,20 @@ private:
 };
 
 // Reads the files on worker threads and hands the records to the caller in
-// the order of the paths.
+// the order of the paths. Workers take runs of consecutive files, so that
+// the threads meet once per run rather than once per file.
 class Reader {
 public:
     Reader(const Options& options, Diagnostics& diagnostics)
         : options_(options), diagnostics_(diagnostics),
           records_(options.paths.size()), ready_(options.paths.size(), 0)
     {
-        unsigned jobs = options.jobs != 0 ? options.jobs : std::thread::hardware_concurrency();
-        jobs = std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(std::min<std::size_t>(records_.size(), 1024))));
-        for (unsigned i = 0; i < jobs; ++i) {
+        const std::size_t files = records_.size();
+        std::size_t jobs = options.jobs != 0 ? options.jobs : UsableProcessors();
+        jobs = std::max<std::size_t>(1, std::min<std::size_t>(jobs, files));
+        // Enough runs for every worker to stay busy to the end.
+        run_ = std::max<std::size_t>(1, std::min<std::size_t>(kLongestRun, files / (jobs * 16)));
+        for (std::size_t i = 0; i < jobs; ++i) {
             workers_.emplace_back([this] { Work(); });
         }
     }
@@ -260,8 +266,11 @@ public:
         Record record = std::move(records_[index]);
         records_[index] = Record();
         taken_ = index + 1;
+        const bool wake = taken_ % run_ == 0 || taken_ == records_.size();
         lock.unlock();
-        slotFreed_.notify_all();
+        if (wake) {
+            slotFreed_.notify_all();
+        }
         return record;
     }
 
@@ -269,20 +278,25 @@ private:
     void Work()
     {
         for (;;) {
-            const std::size_t index = next_++;
-            if (index >= records_.size()) {
+            const std::size_t first = next_.fetch_add(run_);
+            if (first >= records_.size()) {
                 return;
             }
+            const std::size_t end = std::min(records_.size(), first + run_);
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                slotFreed_.wait(lock, [&] { return index < taken_ + kReadAhead; });
+                slotFreed_.wait(lock, [&] { return first < taken_ + kReadAhead; });
             }
-            Record record = Read(options_.paths[index]);
+            // Each record is written by its worker alone, and read by the
+            // caller only after its ready flag has been set under the lock.
+            for (std::size_t i = first; i < end; ++i) {
+                records_[i] = Read(options_.paths[i]);
+            }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                records_[index] = std::move(record);
-                ready_[index] = 1;
-                ++done_;
+                std::fill(ready_.begin() + static_cast<std::ptrdiff_t>(first),
+                          ready_.begin() + static_cast<std::ptrdiff_t>(end), 1);
+                done_ += end - first;
             }
             readyChanged_.notify_one();
         }
@@ -308,6 +322,7 @@ private:
     Diagnostics& diagnostics_;
     std::vector<Record> records_;
     std::vector<char> ready_;
+    std::size_t run_ = 1;
     std::atomic<std::size_t> next_{0};
     std::size_t done_ = 0;
     std::size_t taken_ = 0;
