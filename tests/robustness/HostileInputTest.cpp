@@ -19,6 +19,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -260,19 +261,40 @@ TEST(HostileInputs, DirectoryCannotBeOpened)
 
 #if !defined(_WIN32)
 
+// Root reads every file, so as root the loads run in a child process that has
+// given up root for the unprivileged "nobody" ids.
 TEST(HostileInputs, FileWithoutReadPermissionCannotBeOpened)
 {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file";
-    }
     TempFile file(NoldFile(1, 3, 1));
     ASSERT_EQ(chmod(file.Path().c_str(), 0), 0);
-    const Loaded nold = LoadNold(file.Path());
-    EXPECT_EQ(nold.output, "Unable to open input file : " + file.Path());
-    EXPECT_EQ(nold.values, NoldUnread());
-    const Loaded pirk = LoadPirk(file.Path());
-    EXPECT_EQ(pirk.output, "Unable to open input file : " + file.Path());
-    EXPECT_EQ(pirk.values, PirkUnread());
+    const std::string message = "Unable to open input file : " + file.Path();
+    const std::vector<std::string> noldUnread = NoldUnread();
+    const std::vector<std::string> pirkUnread = PirkUnread();
+    auto failures = [&] {
+        const Loaded nold = LoadNold(file.Path());
+        const Loaded pirk = LoadPirk(file.Path());
+        return (nold.output != message) + (nold.values != noldUnread) + (pirk.output != message) +
+               (pirk.values != pirkUnread);
+    };
+    if (geteuid() != 0) {
+        EXPECT_EQ(failures(), 0);
+        return;
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr id_t kNobody = 65534;
+        if (setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+            _exit(100);
+        }
+        _exit(failures());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 100) << "could not give up root";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "checks failed as an unprivileged user";
 }
 
 // Writes the bytes into a FIFO in small pieces with pauses, so that the
