@@ -45,8 +45,8 @@ inline void SilenceStdout()
     (void)silenced;
 }
 
-// One scratch file per process, rewritten for every input. /dev/shm keeps the
-// writes in memory where it exists.
+// One scratch file per process, rewritten for every input and removed at
+// exit. /dev/shm keeps the writes in memory where it exists.
 inline const std::string& ScratchPath()
 {
     static const std::string path = [] {
@@ -57,6 +57,9 @@ inline const std::string& ScratchPath()
         }
         return (folder / ("readquib-fuzz-" + std::to_string(READQUIB_GETPID()))).string();
     }();
+    // Removed again when the process ends normally.
+    static const bool removedAtExit = std::atexit([] { std::remove(ScratchPath().c_str()); }) == 0;
+    (void)removedAtExit;
     return path;
 }
 
