@@ -87,6 +87,8 @@ grep -q "^ReadQUIBUtil_DIR:PATH=$prefix/$libdir/cmake/ReadQUIBUtil$" "$work/host
 readelf -d "$work/host-cmake/host" | grep -q "Shared library: \[libReadQUIBUtil.so.$major\]" ||
   fail "the host does not depend on libReadQUIBUtil.so.$major"
 check_host find_package "$work/host-cmake/host"
+grep -q "ReadQUIBUtil::ReadQUIBUtilC" "$prefix/$libdir/cmake/ReadQUIBUtil/ReadQUIBUtilTargets.cmake" ||
+  fail "the package does not give the C interface's target ReadQUIBUtil::ReadQUIBUtilC"
 
 step "Linux: find_package refuses another major version"
 if cmake -S "$host" -B "$work/host-v2" -DCMAKE_PREFIX_PATH="$prefix" \
