@@ -116,24 +116,27 @@ TEST(AlternativeDesign, FirstOfTwoSectionsWithTheSameNumber)
 TEST(AlternativeDesign, WeightGettersWriteExactlyKg)
 {
     using Getter = bool (CQUIBPIRKINTOUTObj_ALTD::*)(double&, char*);
-    const Getter getters[] = {
-        &CQUIBPIRKINTOUTObj_ALTD::Get_altd_ExchWt_empty,
-        &CQUIBPIRKINTOUTObj_ALTD::Get_altd_ExchWt_fullwater,
-        &CQUIBPIRKINTOUTObj_ALTD::Get_altd_ExchWt_oper,
+    struct WeightCase {
+        Getter getter;
+        double expected;
     };
-    const double expected[] = {3100.5, 3200.25, 3300.125};
+    const WeightCase cases[] = {
+        {&CQUIBPIRKINTOUTObj_ALTD::Get_altd_ExchWt_empty, 3100.5},
+        {&CQUIBPIRKINTOUTObj_ALTD::Get_altd_ExchWt_fullwater, 3200.25},
+        {&CQUIBPIRKINTOUTObj_ALTD::Get_altd_ExchWt_oper, 3300.125},
+    };
     HostStream stream(PirkFixture("full.intout"));
     CQUIBPIRKINTOUTObj_ALTD altd;
     StdoutCapture capture;
     ASSERT_TRUE(altd.LoadQUIBPIRKData(stream.Get(), 3));
     capture.Stop();
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(i);
+    for (const WeightCase& c : cases) {
+        SCOPED_TRACE(c.expected);
         char unit[8];
         std::memset(unit, '#', sizeof unit);
         double value = -1.0;
-        EXPECT_TRUE((altd.*getters[i])(value, unit));
-        EXPECT_EQ(value, expected[i]);
+        EXPECT_TRUE((altd.*c.getter)(value, unit));
+        EXPECT_EQ(value, c.expected);
         EXPECT_EQ(std::string(unit, sizeof unit), std::string("kg\0#####", 8));
     }
 }
