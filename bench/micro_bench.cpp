@@ -69,48 +69,47 @@ const TextFile& File(bool crlf, bool sectionOpen)
     return files[crlf][sectionOpen];
 }
 
-// Every line of the file through the line layer; the stream's buffer is the
-// default one or, with a size, one of that many bytes.
-void BM_ReadTextLine(benchmark::State& state)
+// Runs `read` over the test file once per iteration, with the stream's
+// default buffer or, with a size in range(1), one of that many bytes, and
+// counts the bytes it got through.
+template <typename Read>
+void OverFile(benchmark::State& state, bool sectionOpen, Read read)
 {
     const bool crlf = state.range(0) != 0;
     const std::size_t bufferSize = static_cast<std::size_t>(state.range(1));
     std::vector<char> buffer(bufferSize);
     std::int64_t bytes = 0;
     for (auto _ : state) {
-        std::FILE* stream = std::fopen(File(crlf, false).Path(), "r");
+        std::FILE* stream = std::fopen(File(crlf, sectionOpen).Path(), "r");
         if (bufferSize > 0) {
             std::setvbuf(stream, buffer.data(), _IOFBF, bufferSize);
         }
-        LineBuffer line;
-        while (ReadTextLine(stream, line)) {
-            benchmark::DoNotOptimize(line[0]);
-        }
+        read(stream);
         bytes += std::ftell(stream);
         std::fclose(stream);
     }
     state.SetBytesProcessed(bytes);
+}
+
+// Every line of the file through the line layer.
+void BM_ReadTextLine(benchmark::State& state)
+{
+    OverFile(state, false, [](std::FILE* stream) {
+        LineBuffer line;
+        while (ReadTextLine(stream, line)) {
+            benchmark::DoNotOptimize(line[0]);
+        }
+    });
 }
 BENCHMARK(BM_ReadTextLine)->ArgNames({"crlf", "buffer"})->ArgsProduct({{0, 1}, {0, 65536}});
 
 // The section reader passing over lines before a section that never comes.
 void BM_LoadBlockArraySkip(benchmark::State& state)
 {
-    const bool crlf = state.range(0) != 0;
-    const std::size_t bufferSize = static_cast<std::size_t>(state.range(1));
-    std::vector<char> buffer(bufferSize);
-    std::int64_t bytes = 0;
-    for (auto _ : state) {
-        std::FILE* stream = std::fopen(File(crlf, false).Path(), "r");
-        if (bufferSize > 0) {
-            std::setvbuf(stream, buffer.data(), _IOFBF, bufferSize);
-        }
+    OverFile(state, false, [](std::FILE* stream) {
         TokenArray tokens(60);
         benchmark::DoNotOptimize(LoadBlockArray(stream, "DIAGNOSTICS", tokens));
-        bytes += std::ftell(stream);
-        std::fclose(stream);
-    }
-    state.SetBytesProcessed(bytes);
+    });
 }
 BENCHMARK(BM_LoadBlockArraySkip)->ArgNames({"crlf", "buffer"})->ArgsProduct({{0, 1}, {0, 65536}});
 
@@ -118,21 +117,10 @@ BENCHMARK(BM_LoadBlockArraySkip)->ArgNames({"crlf", "buffer"})->ArgsProduct({{0,
 // the first 60 tokens are kept.
 void BM_LoadBlockArraySection(benchmark::State& state)
 {
-    const bool crlf = state.range(0) != 0;
-    const std::size_t bufferSize = static_cast<std::size_t>(state.range(1));
-    std::vector<char> buffer(bufferSize);
-    std::int64_t bytes = 0;
-    for (auto _ : state) {
-        std::FILE* stream = std::fopen(File(crlf, true).Path(), "r");
-        if (bufferSize > 0) {
-            std::setvbuf(stream, buffer.data(), _IOFBF, bufferSize);
-        }
+    OverFile(state, true, [](std::FILE* stream) {
         TokenArray tokens(60);
         benchmark::DoNotOptimize(LoadBlockArray(stream, "GEOM", tokens));
-        bytes += std::ftell(stream);
-        std::fclose(stream);
-    }
-    state.SetBytesProcessed(bytes);
+    });
 }
 BENCHMARK(BM_LoadBlockArraySection)->ArgNames({"crlf", "buffer"})->ArgsProduct({{0, 1}, {0, 65536}});
 
