@@ -10,7 +10,8 @@ packages=(
   clang libclang-rt-dev llvm
   g++-mingw-w64-x86-64-posix wine64
   locales
-  python3 python3-pytest python3-pandas
+  python3 python3-pytest python3-pandas python3-openpyxl jq
+  libxlsxwriter-dev
 )
 
 missing=()

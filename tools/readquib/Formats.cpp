@@ -182,9 +182,14 @@ public:
             std::vector<std::size_t>& place = places_[k == kKinds[0] ? 0 : 1];
             for (const ValueColumn& column : ValuesOf(k)) {
                 const std::string unit = column.unit.empty() ? "" : " [" + column.unit + "]";
-                const std::string title = (labels ? column.label : column.name) + unit;
+                std::string title = (labels ? column.label : column.name) + unit;
                 auto [it, added] = index.emplace(column.name, header_.size());
                 if (added) {
+                    // Two kinds may label two values alike ("Warnings"): the
+                    // second says its kind.
+                    if (std::find(header_.begin(), header_.end(), title) != header_.end()) {
+                        title = (labels ? column.label : column.name) + " (" + KindName(k) + ")" + unit;
+                    }
                     header_.push_back(title);
                 }
                 place.push_back(it->second);

@@ -53,8 +53,11 @@ public:
           const std::vector<std::string>& labels, const std::vector<std::string>& names)
         : sheet_(workbook_add_worksheet(book, name)), widths_(labels.size(), kNarrowest)
     {
+        // Row by row: the workbook keeps no row once the next has begun.
         for (std::size_t c = 0; c < labels.size(); ++c) {
             Text(0, c, labels[c], bold);
+        }
+        for (std::size_t c = 0; c < names.size(); ++c) {
             Text(1, c, names[c], nullptr);
         }
         worksheet_freeze_panes(sheet_, kHeaderRows, 1);
