@@ -10,11 +10,14 @@
 
 namespace readquib {
 
+class TokenArray;
+
 // What one call of the section reader saw.
 struct SectionSeen {
-    bool found;       // its start marker
-    bool ended;       // its end marker, after the start marker
-    uint64_t tokens;  // tokens its data lines yielded
+    bool found;              // its start marker
+    bool ended;              // its end marker, after the start marker
+    uint64_t tokens;         // tokens its data lines yielded
+    const TokenArray* list;  // the caller's list, as the section left it
 };
 
 // Everything is optional: a null `message` prints to standard output, a null

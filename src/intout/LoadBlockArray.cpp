@@ -69,7 +69,7 @@ bool LoadBlockArray(FILE* stream, const char* blockCode, TokenArray& tokens)
 
     LineBuffer line;
     if (!ReadLineStartingWith(stream, startMarker.Text(), kStartMarkerCompared, line)) {
-        NoteSection(SectionSeen{false, false, 0});
+        NoteSection(SectionSeen{false, false, 0, &tokens});
         return false;
     }
     Message("%s section found", startMarker.Text());
@@ -77,14 +77,14 @@ bool LoadBlockArray(FILE* stream, const char* blockCode, TokenArray& tokens)
     while (ReadTextLine(stream, line)) {
         if (strncmp(line, endMarker.Text(), kEndMarkerCompared) == 0) {
             Message(" %s section found.  Stop loading of data into array", endMarker.Text());
-            NoteSection(SectionSeen{true, true, tokens.Count() - tokensBefore});
+            NoteSection(SectionSeen{true, true, tokens.Count() - tokensBefore, &tokens});
             return true;
         }
         if (line[0] != '\0') {
             tokens.AppendLine(line);
         }
     }
-    NoteSection(SectionSeen{true, false, tokens.Count() - tokensBefore});
+    NoteSection(SectionSeen{true, false, tokens.Count() - tokensBefore, &tokens});
     return true;
 }
 

@@ -4,12 +4,17 @@
 
 #include "ReadQUIBUtil.h"
 #include "frame/Messages.h"
+#include "intout/Conversions.h"
 #include "intout/TextLine.h"
+#include "intout/TokenArray.h"
 #include "read/InputFile.h"
 
 namespace readquib {
 
 namespace {
+
+// GEOX: the count of exchangers in series, by the integer conversion.
+constexpr uint64_t kExchangersInSeries = 20;
 
 // Installs, for one read, a listener that keeps the messages where the
 // thread's listener sent them and records each section in the report.
@@ -23,9 +28,10 @@ public:
     SectionRecorder& operator=(const SectionRecorder&) = delete;
 
     // The section reader's next calls are of section `index`.
-    void Begin(int index)
+    void Begin(int index, bool pirkGeometry = false)
     {
         current_ = index;
+        pirkGeometry_ = pirkGeometry;
         report_.sections[index].searched = true;
     }
 
@@ -55,12 +61,16 @@ private:
         section.found = true;
         section.ended = seen.ended;
         section.tokens = seen.tokens;
+        if (self.pirkGeometry_) {
+            self.report_.exchangersInSeries = ToInteger(seen.list->At(kExchangersInSeries));
+        }
         ++self.found_;
     }
 
     ReadReport& report_;
     ReadListener listener_;
     int current_ = 0;
+    bool pirkGeometry_ = false;
     int found_ = 0;
     ListenerScope scope_;
 };
@@ -99,7 +109,7 @@ void ReadPirkSections(FILE* stream, CQUIBPIRKINTOUTObj_CONT& cont, CQUIBPIRKINTO
     SectionRecorder recorder(*report);
     recorder.Begin(0);
     cont.LoadQUIBPIRKData(stream);
-    recorder.Begin(1);
+    recorder.Begin(1, true);
     geox.LoadQUIBPIRKData(stream);
     cont.Get_cont_bestdesignnumber(report->bestDesign);
     if (report->bestDesign > 0) {
@@ -108,6 +118,11 @@ void ReadPirkSections(FILE* stream, CQUIBPIRKINTOUTObj_CONT& cont, CQUIBPIRKINTO
         report->ownDesignFound = altd.LoadQUIBPIRKData(stream, report->bestDesign);
         report->altdSectionsRead = recorder.SectionsFound() - before;
     }
+}
+
+uint64_t ExchangerLengthPosition(int exchangersInSeries)
+{
+    return exchangersInSeries > 2 ? 29 : exchangersInSeries > 1 ? 26 : 23;
 }
 
 namespace {

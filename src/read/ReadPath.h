@@ -35,7 +35,15 @@ struct ReadReport {
     int bestDesign;            // PIRK: the best design number CONT gave
     int altdSectionsRead;      // PIRK: ALTD sections the design search read
     bool ownDesignFound;       // PIRK: the ALTD section of the best design itself
+    int exchangersInSeries;    // PIRK: the GEOX count the length was computed with
 };
+
+// The highest GEOX position the exchanger length and volume use: the
+// lengths of exchanger 1 (21-23), of exchanger 2 (24-26) with two or more in
+// series and of exchanger 3 (27-29) with three or more; the series count
+// (20), and for the volume the count in parallel, width and depth (12, 13,
+// 15) lie below them.
+uint64_t ExchangerLengthPosition(int exchangersInSeries);
 
 // Reads DIAGNOSTICS, then GEOM, from the stream's position. `report` may be
 // null; otherwise it is filled, and messages still go where the calling
