@@ -748,7 +748,9 @@ class Workbook(unittest.TestCase):
         pirk = book["pirk"]
         names = [c.value for c in pirk[2]]
         values = dict(zip(names, (c.value for c in pirk[3])))
-        self.assertEqual(values["geox_ExchVolume"], 20.916000000000004)
+        # libxlsxwriter writes 16 significant digits: the computed volume
+        # loses its last bit.
+        self.assertEqual(values["geox_ExchVolume"], float("%.16g" % 20.916000000000004))
         self.assertEqual(values["altd_designnum"], 3)
 
         unreadable = book["unreadable"]

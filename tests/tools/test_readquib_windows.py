@@ -82,6 +82,6 @@ class WindowsNames(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    TOOL = sys.argv[1]
+    TOOL = os.path.abspath(sys.argv[1])
     EMULATOR = sys.argv[2:]
     unittest.main(argv=[sys.argv[0]], verbosity=2)

@@ -72,13 +72,14 @@ int Run(const Options& options)
                 continue;
             }
             ++read;
-            if (options.verbose) {
+            if (options.verbose && !record.messages.empty()) {
                 diagnostics.About(record.path, record.messages);
             }
             if (record.status == READQUIB_FILE_ERROR) {
                 diagnostics.About(record.path, JoinedProblems(record));
                 failed = true;
-            } else {
+            } else if (options.format != Format::Table) {
+                // The table shows its warnings itself.
                 for (const std::string& problem : record.problems) {
                     diagnostics.About(record.path, "warning: " + problem);
                 }
