@@ -549,6 +549,7 @@ class Inputs(unittest.TestCase):
         cases = [
             (["--glob", "*.intout"], ["a.intout", "b/deep/n1.intout", "c/n3.intout"]),
             (["--glob", "b/**"], ["b/deep/n1.intout", "b/p2.out"]),
+            (["--glob", "b/*"], ["b/p2.out"]),
             (["--glob", "*.intout", "--glob", "!n[0-2]*"], ["a.intout", "c/n3.intout"]),
             (["--kind", "pirk"], ["b/p2.out"]),
         ]
@@ -693,11 +694,16 @@ class ManyFiles(unittest.TestCase):
         process = subprocess.Popen([TOOL, "--jsonl", *paths, fifo], stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, cwd=ROOT)
         # The first twenty lines come before the pipe is written to.
-        first = [process.stdout.readline() for _ in paths]
-        self.assertEqual([json.loads(line)["path"] for line in first], paths)
+        seen = b""
+        deadline = time.monotonic() + 20
+        while seen.count(b"\n") < len(paths) and time.monotonic() < deadline:
+            if select.select([process.stdout], [], [], 0.2)[0]:
+                seen += os.read(process.stdout.fileno(), 65536)
         with open(fifo, "w") as f:
             f.write(nold_text())
         rest, stderr = process.communicate(timeout=60)
+        self.assertEqual([r["path"] for r in json_lines(seen)], paths)
+        rest = seen[len(b"".join(seen.splitlines(True)[:len(paths)])):] + rest
         self.assertEqual(stderr, b"")
         # The piped file is read like the others.
         self.assertEqual((json.loads(rest)["path"], json.loads(rest)["status"]), (fifo, "ok"))
@@ -713,7 +719,8 @@ class Workbook(unittest.TestCase):
         folder = Folder(self)
         paths = [os.path.join(ROOT, EXAMPLES[0]), folder.write("cut.intout", nold_text(geom_cut=True)),
                  os.path.join(ROOT, EXAMPLES[1]), os.path.join(folder.path, "missing.intout"),
-                 folder.write("akx.intout", nold_text(codes=(1, 11, 0)))]
+                 folder.write("akx.intout", nold_text(codes=(1, 11, 0))),
+                 folder.write("geom-only.intout", "\r\n".join(section("GEOM", [row(1)])) + "\r\n")]
         book_path = os.path.join(folder.path, "results.xlsx")
         result = run("--xlsx", book_path, *paths)
         self.assertEqual(result.returncode, 1)
@@ -756,6 +763,9 @@ class Workbook(unittest.TestCase):
         unreadable = book["unreadable"]
         self.assertEqual([c.value for c in unreadable[2]], ["path", "kind", "problems"])
         self.assertEqual([c.value for c in unreadable[3]], [paths[3], None, "No such file or directory"])
+        self.assertEqual([c.value for c in unreadable[4]][:2], [paths[5], "nold"])
+        self.assertTrue(unreadable.cell(4, 3).value)
+        self.assertEqual(unreadable.max_row, 4)
 
     def test_a_workbook_that_cannot_be_written(self):
         result = run("--xlsx", "/nonexistent-folder/x.xlsx", EXAMPLES[0])

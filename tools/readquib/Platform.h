@@ -23,7 +23,8 @@ std::string NameOf(const std::filesystem::path& path);
 std::FILE* OpenFile(const std::string& name, bool write);
 
 // Standard output and error written as they are given (UTF-8 bytes, LF
-// line ends), and a console told so; standard input read as bytes.
+// line ends), and a console told so. Standard input keeps the runtime's
+// text mode, in which the library reads INTOUT data everywhere.
 void PrepareStandardStreams();
 
 // Windows shells leave wildcards to the program: the names that match the
