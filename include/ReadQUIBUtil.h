@@ -14,7 +14,7 @@
 #ifndef READQUIBUTIL_H
 #define READQUIBUTIL_H
 
-#include <cstdio>
+#include <stdio.h>
 
 #if defined(_WIN32)
 #  if defined(READQUIBUTIL_BUILDING)

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #endif
 
-#include <new>
+#include <stdlib.h>
 
 namespace readquib {
 
@@ -22,11 +22,11 @@ namespace {
 #define READQUIB_STREAM_BUFFER_SIZE (64 * 1024)
 #endif
 #endif
-constexpr std::size_t kStreamBufferSize = READQUIB_STREAM_BUFFER_SIZE;
+constexpr size_t kStreamBufferSize = READQUIB_STREAM_BUFFER_SIZE;
 
 // The Windows runtime refuses to open a directory; elsewhere it opens and
 // only the first read fails, so refuse it here the same way.
-bool IsDirectory(std::FILE* stream)
+bool IsDirectory(FILE* stream)
 {
 #if defined(_WIN32)
     (void)stream;
@@ -42,28 +42,29 @@ bool IsDirectory(std::FILE* stream)
 ResultFile::ResultFile(const char* path)
 {
     if (path != nullptr) {
-        stream_ = std::fopen(path, "r");
+        stream_ = fopen(path, "r");
         if (stream_ != nullptr && IsDirectory(stream_)) {
-            std::fclose(stream_);
+            fclose(stream_);
             stream_ = nullptr;
         }
         if (stream_ != nullptr && kStreamBufferSize > 0) {
-            buffer_.reset(new (std::nothrow) char[kStreamBufferSize]);
+            buffer_ = static_cast<char*>(malloc(kStreamBufferSize));
             if (buffer_ != nullptr) {
-                std::setvbuf(stream_, buffer_.get(), _IOFBF, kStreamBufferSize);
+                setvbuf(stream_, buffer_, _IOFBF, kStreamBufferSize);
             }
         }
     }
     if (stream_ == nullptr) {
-        std::printf("Unable to open input file : %s", path != nullptr ? path : "(null)");
+        printf("Unable to open input file : %s", path != nullptr ? path : "(null)");
     }
 }
 
 ResultFile::~ResultFile()
 {
     if (stream_ != nullptr) {
-        std::fclose(stream_);
+        fclose(stream_);
     }
+    free(buffer_);
 }
 
 }  // namespace readquib

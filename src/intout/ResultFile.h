@@ -3,8 +3,7 @@
 #ifndef READQUIB_INTOUT_RESULTFILE_H
 #define READQUIB_INTOUT_RESULTFILE_H
 
-#include <cstdio>
-#include <memory>
+#include <stdio.h>
 
 namespace readquib {
 
@@ -18,13 +17,13 @@ public:
     ResultFile& operator=(const ResultFile&) = delete;
 
     bool IsOpen() const { return stream_ != nullptr; }
-    std::FILE* Stream() const { return stream_; }
+    FILE* Stream() const { return stream_; }
 
 private:
-    std::FILE* stream_ = nullptr;
+    FILE* stream_ = nullptr;
     // The stream's buffer, larger than the runtime's default; released after
     // the stream is closed.
-    std::unique_ptr<char[]> buffer_;
+    char* buffer_ = nullptr;
 };
 
 }  // namespace readquib
