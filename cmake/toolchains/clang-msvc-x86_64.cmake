@@ -46,9 +46,11 @@ set(READQUIB_MSVC_LIBRARIES
   "${READQUIB_WINE_LIBRARIES}/libucrtbase.a ${READQUIB_WINE_LIBRARIES}/libvcruntime140.a ${READQUIB_WINE_LIBRARIES}/libkernel32.a")
 set(CMAKE_C_STANDARD_LIBRARIES "${READQUIB_MSVC_LIBRARIES}" CACHE STRING "" FORCE)
 set(CMAKE_CXX_STANDARD_LIBRARIES "${READQUIB_MSVC_LIBRARIES}" CACHE STRING "" FORCE)
-# No manifest: nothing here needs one, and embedding it needs a tool of its own.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-Xlinker /MANIFEST:NO")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-Xlinker /MANIFEST:NO")
+# The compiler names the runtime's static libraries in every object; they do
+# not exist here, the libraries above stand for them. No manifest: nothing
+# here needs one, and embedding it needs a tool of its own.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wno-unused-command-line-argument -Xlinker /nodefaultlib -Xlinker /MANIFEST:NO")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-Wno-unused-command-line-argument -Xlinker /nodefaultlib -Xlinker /MANIFEST:NO")
 
 # A trial program would need the static runtime's start-up code, which no
 # package has: CMake's own checks build libraries instead.

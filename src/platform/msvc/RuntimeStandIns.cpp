@@ -27,8 +27,8 @@ __declspec(allocate(".tls$ZZZ")) char _tls_end = 0;
 
 // The list of TLS callbacks, empty: the module runs no code per thread.
 typedef void(__stdcall* TlsCallback)(void*, unsigned long, void*);
-__declspec(allocate(".CRT$XLA")) const TlsCallback __xl_a = nullptr;
-__declspec(allocate(".CRT$XLZ")) const TlsCallback __xl_z = nullptr;
+extern __declspec(allocate(".CRT$XLA")) const TlsCallback __xl_a = nullptr;
+extern __declspec(allocate(".CRT$XLZ")) const TlsCallback __xl_z = nullptr;
 
 // The layout of the loader's IMAGE_TLS_DIRECTORY64.
 struct TlsDirectory {
