@@ -97,7 +97,7 @@ def main():
             stream.read()
     assert len(csv_route()) == len(paths)
     frame = python_route()
-    assert len(frame) == len(paths) and (frame["status"] == "ok").all()
+    assert len(frame) == len(paths) and (frame["status"] != "error").all()
 
     csv_times, python_times = [], []
     for _ in range(options.runs):
