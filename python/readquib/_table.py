@@ -33,6 +33,19 @@ def native_path(path):
     return native
 
 
+def native_paths(paths):
+    """native_path of each path; str paths, the usual case, in one quick step."""
+    if sys.platform == "win32":
+        encoding, errors = "utf-8", "surrogatepass"
+    else:
+        encoding, errors = sys.getfilesystemencoding(), sys.getfilesystemencodeerrors()
+    native = [p.encode(encoding, errors) if type(p) is str else native_path(p) for p in paths]
+    if b"\0" in b"".join(native):
+        for path in paths:
+            native_path(path)  # raises for the one with a zero byte
+    return native
+
+
 def shown_path(path):
     """The path as text, as given."""
     path = os.fspath(path)
@@ -137,7 +150,7 @@ def _columns_of(library, table, paths):
                 values = _array(address, f"S{width.value}", rows)
             data[kind].append(values)
     shown = numpy.empty(rows, dtype=object)
-    shown[:] = [shown_path(p) for p in paths]
+    shown[:] = [p if type(p) is str else shown_path(p) for p in paths]
     return Columns(shown, kinds, statuses, problems, sections, states, data)
 
 
@@ -186,7 +199,7 @@ def read_batches(paths, kind, jobs, progress, each_batch=None):
     try:
         for start in range(0, len(paths), BATCH):
             batch = paths[start : start + BATCH]
-            native = (ctypes.c_char_p * len(batch))(*[native_path(p) for p in batch])
+            native = (ctypes.c_char_p * len(batch))(*native_paths(batch))
             table = ctypes.c_void_p()
             meter.offset = start
             status = library.readquib_read_table(native, len(batch), kind, jobs, callback, None, ctypes.byref(table))

@@ -1,6 +1,7 @@
 """readquib.read_many: order, batches, threads, files that cannot be read,
 progress."""
 
+import os
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
@@ -125,3 +126,13 @@ def test_result_lists_slice_and_index(many):
     assert len(results[::2]) == 5
     with pytest.raises(IndexError):
         results[10]
+
+
+def test_paths_of_every_form(tmp_path):
+    name = tmp_path / "r\u00e9sultat.intout"
+    name.write_bytes(EXAMPLES[1].read_bytes())
+    results = readquib.read_many([str(name), name, os.fsencode(name)])
+    assert [r.path for r in results] == [str(name)] * 3
+    assert all(r.status == "ok" for r in results)
+    with pytest.raises(ValueError, match="zero byte"):
+        readquib.read_many([EXAMPLES[0], "bad\0name"])
