@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""readquib.read_many + readquib.to_frame of 10,000 INTOUT files of about
-20 KB against `readquib --csv` followed by pandas.read_csv of its output,
-on the same files and the same cores, timed side by side; then read_many on
-1, 2, 4 and 8 threads.
+"""readquib.read_many(errors="collect") + readquib.to_frame of 10,000 INTOUT
+files of about 20 KB, one of them missing, against `readquib --csv` followed
+by pandas.read_csv of its output, on the same files and the same cores,
+timed side by side; then read_many on 1, 2, 4 and 8 threads.
 
     /usr/bin/python3 bench/python_vs_csv.py [--runs 9] [--cpus 4,5] [--build DIR]
 
@@ -79,25 +79,28 @@ def main():
     import readquib
 
     tool = options.build / "tools" / "readquib" / "readquib"
+    # One file among them cannot be read: the Python side collects it as a row.
+    paths[COUNT // 2] = str(options.build / "files" / "missing.intout")
     cores = len(os.sched_getaffinity(0))
-    size = sum(os.path.getsize(p) for p in paths) / len(paths)
+    size = sum(os.path.getsize(p) for p in paths if os.path.exists(p)) / (len(paths) - 1)
     print(f"files: {len(paths):,}, {size / 1000:.1f} KB each on average; {cores} cores; Python {sys.version.split()[0]}, "
           f"pandas {pandas.__version__}")
 
     def csv_route():
-        done = subprocess.run([tool, "--csv", "--", *paths], check=True, stdout=subprocess.PIPE)
+        done = subprocess.run([tool, "--csv", "--", *paths], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         return pandas.read_csv(io.BytesIO(done.stdout))
 
     def python_route(jobs=None):
-        return readquib.to_frame(readquib.read_many(paths, jobs=jobs, progress=False))
+        return readquib.to_frame(readquib.read_many(paths, jobs=jobs, errors="collect", progress=False))
 
     # Warm the page cache and check both sides read every file.
     for path in paths:
-        with open(path, "rb") as stream:
-            stream.read()
-    assert len(csv_route()) == len(paths)
+        if os.path.exists(path):
+            with open(path, "rb") as stream:
+                stream.read()
+    assert len(csv_route()) >= len(paths) - 1
     frame = python_route()
-    assert len(frame) == len(paths) and (frame["status"] != "error").all()
+    assert len(frame) == len(paths) and (frame["status"] == "error").sum() == 1
 
     csv_times, python_times = [], []
     for _ in range(options.runs):
@@ -111,8 +114,9 @@ def main():
     print(f"ratio Python / CSV route: {python_median / csv_median:.2f} (target: at most 1.5)")
 
     # Where the Python side's time goes, and how reads scale with threads.
-    read_times = [timed(lambda: readquib.read_many(paths, progress=False))[0] for _ in range(options.runs)]
-    results = readquib.read_many(paths, progress=False)
+    read_times = [timed(lambda: readquib.read_many(paths, errors="collect", progress=False))[0]
+                  for _ in range(options.runs)]
+    results = readquib.read_many(paths, errors="collect", progress=False)
     frame_times = [timed(lambda: readquib.to_frame(results))[0] for _ in range(options.runs)]
     print(f"  of which read_many {statistics.median(read_times) * 1000:.1f} ms, "
           f"to_frame {statistics.median(frame_times) * 1000:.1f} ms")
@@ -122,7 +126,7 @@ def main():
         if jobs > cores:
             break
         median = statistics.median(
-            timed(lambda jobs=jobs: readquib.read_many(paths, jobs=jobs, progress=False))[0]
+            timed(lambda jobs=jobs: readquib.read_many(paths, jobs=jobs, errors="collect", progress=False))[0]
             for _ in range(max(3, options.runs // 2))
         )
         one = one or median
