@@ -153,6 +153,10 @@ def read_many(paths, kind=None, jobs=None, errors="raise", progress=None):
     progress: None shows the files done on standard error when it is a
       terminal and the run takes more than a second; True or False force it.
     """
+    return _read(paths, kind, jobs, errors, progress, keep_table=False)
+
+
+def _read(paths, kind, jobs, errors, progress, keep_table):
     if errors not in ERRORS:
         raise ValueError(f"errors must be 'raise', 'skip' or 'collect', not {errors!r}")
     if isinstance(paths, (str, bytes, os.PathLike)):
@@ -166,7 +170,7 @@ def read_many(paths, kind=None, jobs=None, errors="raise", progress=None):
             if len(failed):
                 raise _error_of(Result(columns, int(failed[0])))
 
-    columns = read_batches(paths, code, threads, progress, stop_at_the_first_error)
+    columns = read_batches(paths, code, threads, progress, stop_at_the_first_error, keep_table)
     if errors == "skip":
         columns = columns.take((columns.statuses != _c.FILE_ERROR).nonzero()[0])
     return ResultList(columns)
@@ -179,7 +183,8 @@ def read(path, kind=None):
     section marker. Raises CannotOpenError when the file cannot be opened,
     NotIntoutError when it has no section of its kind.
     """
-    return read_many([path], kind=kind, jobs=1, errors="raise", progress=False)[0]
+    # The one file's values stay in the C table until they are asked for.
+    return _read([path], kind, 1, "raise", False, keep_table=True)[0]
 
 
 def to_frame(items, kind=None, jobs=None, errors="raise"):
