@@ -21,6 +21,7 @@ import statistics
 import subprocess
 import sys
 import time
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
@@ -40,19 +41,19 @@ def build(folder):
     )
 
 
-def generate(folder, files):
-    done = files / f".complete-{COUNT}"
+def generate(folder, files, count=COUNT, kinds=("nold", "pirk"), size=20000):
+    done = files / f".complete-{count}"
     if not done.exists():
         files.mkdir(parents=True, exist_ok=True)
-        for kind in ("nold", "pirk"):
+        for kind in kinds:
             subprocess.run(
-                [folder / "bench" / "make_intout", "--program", kind, "--files", str(COUNT // 2),
-                 "--seed", "7", files / kind],
+                [folder / "bench" / "make_intout", "--program", kind, "--files", str(count // len(kinds)),
+                 "--size", str(size), "--seed", "7", files / kind],
                 check=True,
             )
         done.touch()
     paths = sorted(str(p) for p in files.glob("*.txt"))
-    assert len(paths) == COUNT, f"{len(paths)} files in {files}"
+    assert len(paths) == count, f"{len(paths)} files in {files}"
     return paths
 
 
@@ -131,6 +132,24 @@ def main():
         )
         one = one or median
         print(f"  {jobs} threads: {median * 1000:7.1f} ms  ({one / median:.2f}x of one thread)")
+
+    # readquib.read, one file a call, from a pool of Python threads: each
+    # read releases the GIL only while the library reads, so small files
+    # spend their time handing the GIL over, large ones scale.
+    large = generate(options.build, options.build / "files-1mb", count=200, kinds=("nold",), size=1_000_000)
+    for name, files in (("2,000 files of 20 KB", [p for p in paths if os.path.exists(p)][:2000]),
+                        ("200 files of 1 MB", large)):
+        print(f"read() from Python threads, {name}:")
+        one = None
+        for threads in (1, 2, 4, 8):
+            if threads > cores:
+                break
+            def pooled(threads=threads, files=files):
+                with ThreadPoolExecutor(threads) as pool:
+                    return list(pool.map(readquib.read, files))
+            median = statistics.median(timed(pooled)[0] for _ in range(max(3, options.runs // 2)))
+            one = one or median
+            print(f"  {threads} threads: {median / len(files) * 1e6:7.1f} us a file  ({one / median:.2f}x of one thread)")
 
 
 if __name__ == "__main__":
