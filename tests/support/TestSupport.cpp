@@ -107,6 +107,22 @@ std::string Section(std::string_view code, std::initializer_list<std::string> li
     return text;
 }
 
+std::string SectionOfCells(std::string_view code, const std::map<int, std::string>& cells, int lines)
+{
+    std::string text = " %%" + std::string(code) + "\n";
+    for (int line = 0; line < lines; ++line) {
+        std::string_view c[6];
+        for (int column = 0; column < 6; ++column) {
+            auto found = cells.find(6 * line + column);
+            if (found != cells.end()) {
+                c[column] = found->second;
+            }
+        }
+        text += Row({c[0], c[1], c[2], c[3], c[4], c[5]});
+    }
+    return text + " %%END " + std::string(code) + "\n";
+}
+
 std::string FixturePath(std::string_view name)
 {
     return std::string(READQUIB_FIXTURE_DIR) + "/" + std::string(name);
