@@ -7,10 +7,11 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config binutils
   libgtest-dev googletest libbenchmark-dev
-  clang libclang-rt-dev llvm
+  clang libclang-rt-dev llvm lld libwine-dev
   g++-mingw-w64-x86-64-posix wine64
   locales
-  python3 python3-pytest python3-pandas
+  python3 python3-pytest python3-pytest-timeout python3-numpy python3-pandas
+  python3-dask python3-distributed python3-venv python3-setuptools python3-wheel python3-pip
 )
 
 missing=()
