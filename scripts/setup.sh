@@ -11,7 +11,8 @@ packages=(
   libfast-float-dev
   g++-mingw-w64-x86-64-posix wine64
   locales
-  python3 python3-pytest python3-pandas
+  python3 python3-pytest python3-pytest-timeout python3-numpy python3-pandas
+  python3-dask python3-distributed python3-venv python3-setuptools python3-wheel python3-pip
 )
 
 missing=()
