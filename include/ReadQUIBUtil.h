@@ -16,7 +16,10 @@
 
 #include <cstdio>
 
-#if defined(_WIN32)
+#if defined(READQUIBUTIL_EMBEDDED)
+// Compiled into another module (the C interface), which exports none of it.
+#  define READQUIBUTIL_API
+#elif defined(_WIN32)
 #  if defined(READQUIBUTIL_BUILDING)
 #    define READQUIBUTIL_API __declspec(dllexport)
 #  else

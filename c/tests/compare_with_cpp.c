@@ -1,5 +1,6 @@
 /* Every value of every file given, through the C interface and through the
- * C++ result classes, read as both kinds: the two must agree exactly. */
+ * C++ result classes, read as both kinds: the two must agree exactly, values
+ * that were not read included (the getters still give the C++ getter's). */
 #include <stdio.h>
 #include <string.h>
 
@@ -47,6 +48,9 @@ static int c_dump(const char* path, int kind, char* out, size_t size)
             break;
         default:
             status = READQUIB_ERROR_INTERNAL;
+        }
+        if (status == READQUIB_NOT_FOUND || status == READQUIB_NOT_HELD) {
+            status = READQUIB_OK;
         }
         if (written < 0 || (size_t)written >= size - used) {
             status = READQUIB_ERROR_BUFFER;

@@ -129,13 +129,18 @@ static void test_nold_values(void)
     CHECK(letters_are(r, "geox_Shell_type_TEMA", "AEV", 0));
     readquib_close(r);
 
-    /* GEOM before DIAGNOSTICS: passed over, its values read as 0. */
+    /* GEOM before DIAGNOSTICS: passed over, its values not read (the
+     * getters still give the C++ getter's 0). */
     r = open_silent("nold_geom_first.intout", READQUIB_KIND_NOLD);
     CHECK(section_found(r, "DIAGNOSTICS") == 1);
     CHECK(section_found(r, "GEOM") == 0);
     CHECK(get_int(r, "diag_numofwarnings") == 3);
-    CHECK(get_int(r, "geox_Bundle_numtubes") == 0);
-    CHECK(real_is(r, "geox_Tube_length", 0.0, "M"));
+    {
+        int value = -1;
+        double length = -1.0;
+        CHECK(readquib_get_int(r, "geox_Bundle_numtubes", &value) == READQUIB_NOT_FOUND && value == 0);
+        CHECK(readquib_get_double(r, "geox_Tube_length", &length, NULL, 0) == READQUIB_NOT_FOUND && length == 0.0);
+    }
     readquib_close(r);
 }
 
@@ -167,14 +172,20 @@ static void test_pirk_values(void)
     CHECK(real_is(r, "altd_ExchWt_oper", 1800.25, "kg"));
     readquib_close(r);
 
-    /* A shell-and-tube file read as plate-fin: nothing found, all 0. */
+    /* A shell-and-tube file read as plate-fin: nothing found, nothing read,
+     * an error with a handle. */
     r = open_silent("nold_known.intout", READQUIB_KIND_PIRK);
     CHECK(section_found(r, "CONT") == 0);
     CHECK(section_found(r, "GEOX") == 0);
     CHECK(section_found(r, "ALTD") == 0);
-    CHECK(get_int(r, "cont_bestdesignnumber") == 0);
-    CHECK(real_is(r, "geox_ExchVolume", 0.0, "M3"));
-    CHECK(real_is(r, "altd_ExchWt_oper", 0.0, "kg"));
+    {
+        int value = -1;
+        double volume = -1.0;
+        int status = -1;
+        CHECK(readquib_get_int(r, "cont_bestdesignnumber", &value) == READQUIB_NOT_FOUND && value == 0);
+        CHECK(readquib_get_double(r, "geox_ExchVolume", &volume, NULL, 0) == READQUIB_NOT_FOUND && volume == 0.0);
+        CHECK(readquib_file_status(r, &status) == READQUIB_OK && status == READQUIB_FILE_ERROR);
+    }
     readquib_close(r);
 }
 
@@ -220,8 +231,8 @@ static void test_names(void)
         }
         {
             char name[64];
-            CHECK(readquib_value_name(kinds[k], count, name, sizeof name) == READQUIB_ERROR_NAME);
-            CHECK(readquib_value_name(kinds[k], -1, name, sizeof name) == READQUIB_ERROR_NAME);
+            CHECK(readquib_value_name(kinds[k], count, name, sizeof name) == READQUIB_ERROR_ARGUMENT);
+            CHECK(readquib_value_name(kinds[k], -1, name, sizeof name) == READQUIB_ERROR_ARGUMENT);
         }
         readquib_close(r);
     }
@@ -299,7 +310,7 @@ static void test_errors(void)
     CHECK(readquib_open(fixture_dir, READQUIB_KIND_PIRK, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_OPEN);
     CHECK(r == NULL);
     CHECK(readquib_open(NULL, READQUIB_KIND_NOLD, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_ARGUMENT);
-    CHECK(readquib_open(fixture("nold_known.intout"), 0, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_ARGUMENT);
+    CHECK(readquib_open(fixture("nold_known.intout"), 3, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_ARGUMENT);
     CHECK(readquib_open(fixture("nold_known.intout"), READQUIB_KIND_NOLD, 3, &r) == READQUIB_ERROR_ARGUMENT);
     CHECK(r == NULL);
     CHECK(readquib_open(fixture("nold_known.intout"), READQUIB_KIND_NOLD, READQUIB_MESSAGES_SILENT, NULL) ==

@@ -120,6 +120,10 @@ def _value_table(kind):
     return _tables[kind]
 
 
+_NOT_FOUND = 10
+_NOT_HELD = 11
+
+
 def _kind_name(kind):
     name = str(kind).lower()
     if name not in KINDS:
@@ -128,7 +132,9 @@ def _kind_name(kind):
 
 
 def _check(library, status, what):
-    if status != _c.OK:
+    # A value not read (its section not found, its position not held) still
+    # comes with the number the C++ getter gives.
+    if status not in (_c.OK, _NOT_FOUND, _NOT_HELD):
         text = library.readquib_status_text(status).decode("ascii", "replace")
         if status == _c.ERROR_MEMORY:
             raise MemoryError(f"{what}: {text}")

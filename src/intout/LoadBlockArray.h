@@ -3,7 +3,7 @@
 #ifndef READQUIB_INTOUT_LOADBLOCKARRAY_H
 #define READQUIB_INTOUT_LOADBLOCKARRAY_H
 
-#include <cstdio>
+#include <stdio.h>
 
 #include "intout/TokenArray.h"
 
@@ -12,10 +12,11 @@ namespace readquib {
 // Skips to the next line that starts with " %%" and the code (7 characters
 // compared), then appends six tokens per non-empty line up to the line that
 // starts with " %%END " and the code (11 characters compared), and leaves the
-// stream right after it. Prints its progress on standard output. Returns false
+// stream right after it. Prints its progress through the
+// library's messages and tells the thread's listener what it saw. Returns false
 // when the stream ended before the start marker, true otherwise, also when the
 // stream ended inside the section.
-bool LoadBlockArray(std::FILE* stream, const char* blockCode, TokenArray& tokens);
+bool LoadBlockArray(FILE* stream, const char* blockCode, TokenArray& tokens);
 
 }  // namespace readquib
 

@@ -1,7 +1,7 @@
 // Result of a plate-fin INTOUT file: CONT, GEOX and, for the best design,
 // ALTD, on one forward stream.
 #include "ReadQUIBUtil.h"
-#include "intout/ResultFile.h"
+#include "read/ReadPath.h"
 
 CQUIBPIRKINTOUTObj::CQUIBPIRKINTOUTObj(const CQUIBPIRKINTOUTObj&) = default;
 
@@ -15,17 +15,5 @@ CQUIBPIRKINTOUTObj& CQUIBPIRKINTOUTObj::operator=(const CQUIBPIRKINTOUTObj&) = d
 
 bool CQUIBPIRKINTOUTObj::LoadQUIBPIRKData(char* path)
 {
-    readquib::ResultFile file(path);
-    if (!file.IsOpen()) {
-        return false;
-    }
-    cont.LoadQUIBPIRKData(file.Stream());
-    geox.LoadQUIBPIRKData(file.Stream());
-    int bestDesign = 0;
-    cont.Get_cont_bestdesignnumber(bestDesign);
-    // Design 0 or below: altd keeps what it held.
-    if (bestDesign > 0) {
-        altd.LoadQUIBPIRKData(file.Stream(), bestDesign);
-    }
-    return true;
+    return readquib::ReadPirkFile(path, cont, geox, altd);
 }

@@ -1,7 +1,7 @@
 // Result of a shell-and-tube INTOUT file: DIAGNOSTICS, then GEOM, on one
 // forward stream.
 #include "ReadQUIBUtil.h"
-#include "intout/ResultFile.h"
+#include "read/ReadPath.h"
 
 CQUIBNOLDINTOUTObj::CQUIBNOLDINTOUTObj(const CQUIBNOLDINTOUTObj&) = default;
 
@@ -15,11 +15,5 @@ CQUIBNOLDINTOUTObj& CQUIBNOLDINTOUTObj::operator=(const CQUIBNOLDINTOUTObj&) = d
 
 bool CQUIBNOLDINTOUTObj::LoadQUIBNOLDData(char* path)
 {
-    readquib::ResultFile file(path);
-    if (!file.IsOpen()) {
-        return false;
-    }
-    diag.LoadQUIBNOLDData(file.Stream());
-    geox.LoadQUIBNOLDData(file.Stream());
-    return true;
+    return readquib::ReadNoldFile(path, diag, geox);
 }

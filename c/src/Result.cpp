@@ -1,0 +1,311 @@
+#include "Result.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include "Catalogue.h"
+#include "Platform.h"
+#include "Text.h"
+#include "frame/Messages.h"
+#include "read/InputFile.h"
+
+readquib_result::readquib_result()
+{
+    memset(&report, 0, sizeof report);
+}
+
+readquib_result::~readquib_result()
+{
+    readquib_c::Release(problems);
+    readquib_c::Release(messages);
+}
+
+namespace readquib_c {
+
+namespace {
+
+void SetReason(char* reason, const char* text)
+{
+    CopyOut(text, strlen(text), reason, kReasonSize);
+}
+
+void SetReasonOfError(char* reason, int error)
+{
+    switch (error) {
+    case ENOENT: SetReason(reason, "No such file or directory"); break;
+    case EACCES: SetReason(reason, "Permission denied"); break;
+    case EISDIR: SetReason(reason, "is a directory"); break;
+    case EINVAL: SetReason(reason, "no file name"); break;
+    case EILSEQ: SetReason(reason, "the file name is not UTF-8"); break;
+    case ENOMEM: SetReason(reason, "out of memory"); break;
+    default: SetReason(reason, strerror(error)); break;
+    }
+}
+
+// Only a plain file can be read twice: once for its kind, once for its
+// sections.
+bool IsSeekable(FILE* stream)
+{
+#if defined(_WIN32)
+    struct _stat64 status;
+    return _fstat64(_fileno(stream), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+#else
+    struct stat status;
+    return fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode);
+#endif
+}
+
+// Copies what the stream still delivers into a temporary file, read from
+// its start. On Windows the stream's text mode has already turned CR LF
+// into LF and stopped at 0x1A, and the copy keeps what it delivered.
+FILE* CopyToTemporary(FILE* stream, int& error)
+{
+    FILE* copy = tmpfile();
+    if (copy == nullptr) {
+        error = errno != 0 ? errno : EIO;
+        return nullptr;
+    }
+    char block[16 * 1024];
+    size_t got = 0;
+    while ((got = fread(block, 1, sizeof block, stream)) > 0) {
+        if (fwrite(block, 1, got, copy) != got) {
+            error = errno != 0 ? errno : EIO;
+            fclose(copy);
+            return nullptr;
+        }
+    }
+    if (fflush(copy) != 0 || fseek(copy, 0, SEEK_SET) != 0) {
+        error = errno != 0 ? errno : EIO;
+        fclose(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+void DropMessage(void*, const char*, size_t) {}
+
+void KeepMessage(void* context, const char* text, size_t length)
+{
+    static_cast<TextBuilder*>(context)->Append(text, length);
+}
+
+// The problem line of a section that is not as it should be, if any; false
+// when memory ran out.
+bool AppendSectionProblem(const readquib_result& result, int index, int state, TextBuilder& problems)
+{
+    const char* code = SectionCode(result.kind, index);
+    TextBuilder line;
+    if (index == DesignSectionIndex(result.kind) &&
+        (state == READQUIB_SECTION_NOT_FOUND || state == READQUIB_SECTION_OTHER_DESIGN)) {
+        line.Append("no ALTD section of the best design ");
+        line.AppendNumber(result.report.bestDesign);
+        if (state == READQUIB_SECTION_OTHER_DESIGN) {
+            int design = 0;
+            const_cast<readquib_result&>(result).PIRK_altd.Get_altd_designnum(design);
+            line.Append("; the last one read is of design ");
+            line.AppendNumber(design);
+        }
+    } else if (state == READQUIB_SECTION_NOT_FOUND) {
+        line.Append(code);
+        line.Append(" section not found");
+    } else if (state == READQUIB_SECTION_UNTERMINATED) {
+        line.Append(code);
+        line.Append(" section ends without its end marker");
+    }
+    if (line.Length() > 0) {
+        problems.AppendLine(line.Text());
+    }
+    return !line.Failed();
+}
+
+// Values of a found section that its lines did not reach.
+int ValuesNotHeld(const readquib_result& result, int index)
+{
+    int count = 0;
+    for (int i = 0; i < ValueCount(result.kind); ++i) {
+        const ValueEntry* value = ValueAt(result.kind, i);
+        if (value->sectionIndex == index && ValueState(result, *value) == READQUIB_VALUE_NOT_HELD) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// The file's status and its problems, from the section states. False when
+// memory ran out.
+bool Judge(readquib_result& result)
+{
+    TextBuilder problems;
+    bool anyFound = false;
+    bool warning = false;
+    const int sections = SectionCount(result.kind);
+    for (int index = 0; index < sections; ++index) {
+        const int state = SectionState(result, index);
+        if (state == READQUIB_SECTION_NOT_READ) {
+            continue;
+        }
+        anyFound = anyFound || state != READQUIB_SECTION_NOT_FOUND;
+        warning = warning || state != READQUIB_SECTION_ENDED;
+        if (!AppendSectionProblem(result, index, state, problems)) {
+            return false;
+        }
+        const int notHeld = state == READQUIB_SECTION_ENDED ? ValuesNotHeld(result, index) : 0;
+        if (notHeld > 0) {
+            TextBuilder line;
+            line.Append(SectionCode(result.kind, index));
+            line.Append(" section too short for ");
+            line.AppendNumber(notHeld);
+            line.Append(notHeld == 1 ? " value" : " values");
+            problems.AppendLine(line.Text());
+            warning = true;
+            if (line.Failed()) {
+                return false;
+            }
+        }
+    }
+    if (!anyFound) {
+        // The reason alone: no section of the kind.
+        problems.Release();
+        TextBuilder reason;
+        reason.Append("no ");
+        for (int index = 0; index < sections; ++index) {
+            if (index > 0) {
+                reason.Append(index + 1 == sections ? " or " : ", ");
+            }
+            reason.Append(SectionCode(result.kind, index));
+        }
+        reason.Append(" section found");
+        if (reason.Failed()) {
+            return false;
+        }
+        result.status = READQUIB_FILE_ERROR;
+        result.problemsLength = reason.Length();
+        result.problems = reason.Release();
+        return true;
+    }
+    if (problems.Failed()) {
+        return false;
+    }
+    result.status = warning ? READQUIB_FILE_WARNING : READQUIB_FILE_OK;
+    result.problemsLength = problems.Length();
+    result.problems = problems.Release();
+    return true;
+}
+
+}  // namespace
+
+int SectionState(const readquib_result& result, int index)
+{
+    const readquib::SectionReport& section = result.report.sections[index];
+    if (!section.searched) {
+        return READQUIB_SECTION_NOT_READ;
+    }
+    if (index == DesignSectionIndex(result.kind)) {
+        if (!result.report.ownDesignFound) {
+            return result.report.altdSectionsRead > 0 ? READQUIB_SECTION_OTHER_DESIGN : READQUIB_SECTION_NOT_FOUND;
+        }
+    } else if (!section.found) {
+        return READQUIB_SECTION_NOT_FOUND;
+    }
+    return section.ended ? READQUIB_SECTION_ENDED : READQUIB_SECTION_UNTERMINATED;
+}
+
+int ValueState(const readquib_result& result, const ValueEntry& value)
+{
+    const int state = SectionState(result, value.sectionIndex);
+    if (state != READQUIB_SECTION_ENDED && state != READQUIB_SECTION_UNTERMINATED) {
+        return READQUIB_VALUE_NOT_FOUND;
+    }
+    const uint64_t needed = value.position == kComputed
+                                ? readquib::ExchangerLengthPosition(result.report.exchangersInSeries)
+                                : static_cast<uint64_t>(value.position);
+    if (result.report.sections[value.sectionIndex].tokens <= needed) {
+        return READQUIB_VALUE_NOT_HELD;
+    }
+    if (value.letters != nullptr) {
+        char letters[8] = {};
+        if (!value.letters(const_cast<readquib_result&>(result), letters)) {
+            return READQUIB_VALUE_NO_LETTER;
+        }
+    }
+    return READQUIB_VALUE_READ;
+}
+
+int ReadInto(readquib_result& result, const char* path, int kind, int messages, char* reason)
+{
+    reason[0] = '\0';
+    readquib::InputFile file;
+    FILE* stream = stdin;
+    if (path != nullptr) {
+        if (!file.Open(path, readquib::PathForm::Utf8)) {
+            SetReasonOfError(reason, file.Error());
+            return file.Error() == ENOMEM ? READQUIB_ERROR_MEMORY : READQUIB_ERROR_OPEN;
+        }
+        stream = file.Stream();
+    }
+    readquib::InputFile copy;
+    if (kind == READQUIB_KIND_AUTO) {
+        if (path == nullptr || !IsSeekable(stream)) {
+            int error = 0;
+            FILE* temporary = CopyToTemporary(stream, error);
+            if (temporary == nullptr) {
+                SetReasonOfError(reason, error);
+                return READQUIB_ERROR_OPEN;
+            }
+            copy.Adopt(temporary);
+            stream = temporary;
+        }
+        kind = readquib::TellKind(stream);
+        if (kind == readquib::kKindUnknown) {
+            SetReason(reason, "no section marker of either kind");
+            return READQUIB_ERROR_KIND;
+        }
+        rewind(stream);
+    }
+
+    TextBuilder captured;
+    readquib::ReadListener listener = {};
+    if (messages == READQUIB_MESSAGES_SILENT) {
+        listener.message = &DropMessage;
+    } else if (messages == READQUIB_MESSAGES_CAPTURE) {
+        listener.message = &KeepMessage;
+        listener.messageContext = &captured;
+    }
+    {
+        readquib::ListenerScope scope(messages == READQUIB_MESSAGES_PRINT ? readquib::CurrentListener() : &listener);
+        if (kind == READQUIB_KIND_NOLD) {
+            readquib::ReadNoldSections(stream, result.NOLD_diag, result.NOLD_geox, &result.report);
+        } else {
+            readquib::ReadPirkSections(stream, result.PIRK_cont, result.PIRK_geox, result.PIRK_altd, &result.report);
+        }
+    }
+    result.kind = kind;
+    if (captured.Failed() || !Judge(result)) {
+        SetReason(reason, "out of memory");
+        return READQUIB_ERROR_MEMORY;
+    }
+    result.messagesLength = captured.Length();
+    result.messages = captured.Release();
+    return READQUIB_OK;
+}
+
+int TellKindOfPath(const char* path, int* kind, char* reason)
+{
+    reason[0] = '\0';
+    readquib::InputFile file;
+    if (!file.Open(path, readquib::PathForm::Utf8)) {
+        SetReasonOfError(reason, file.Error());
+        return file.Error() == ENOMEM ? READQUIB_ERROR_MEMORY : READQUIB_ERROR_OPEN;
+    }
+    *kind = readquib::TellKind(file.Stream());
+    if (*kind == readquib::kKindUnknown) {
+        SetReason(reason, "no section marker of either kind");
+        return READQUIB_ERROR_KIND;
+    }
+    return READQUIB_OK;
+}
+
+}  // namespace readquib_c

@@ -1,0 +1,2 @@
+#include "Platform.h"
+int main() { return 0; }
