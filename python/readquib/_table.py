@@ -1,0 +1,220 @@
+"""Reading many files through readquib_read_table, in batches, into numpy
+columns: the values, their states, and each file's kind, status, problems and
+section states. The C table is copied out and freed at once, so the columns
+are plain numpy arrays (cheap to slice, join and send to another process)."""
+
+import ctypes
+import os
+import sys
+import time
+
+import numpy
+
+from . import _library as _c
+from ._catalogue import catalogue
+
+# Files per call of readquib_read_table: large enough that the library's
+# threads stay busy, small enough that a long run shows progress, stops
+# promptly on Ctrl+C and holds one batch of C memory at a time.
+BATCH = 4096
+
+
+def native_path(path):
+    """The path as the library takes it: the bytes of the name on POSIX, UTF-8
+    on Windows."""
+    if isinstance(path, bytes):
+        native = path
+    elif sys.platform == "win32":
+        native = os.fspath(path).encode("utf-8", "surrogatepass")
+    else:
+        native = os.fsencode(path)
+    if b"\0" in native:
+        raise ValueError(f"a path holds a zero byte: {path!r}")
+    return native
+
+
+def native_paths(paths):
+    """native_path of each path; str paths, the usual case, in one quick step."""
+    if sys.platform == "win32":
+        encoding, errors = "utf-8", "surrogatepass"
+    else:
+        encoding, errors = sys.getfilesystemencoding(), sys.getfilesystemencodeerrors()
+    native = [p.encode(encoding, errors) if type(p) is str else native_path(p) for p in paths]
+    if b"\0" in b"".join(native):
+        for path in paths:
+            native_path(path)  # raises for the one with a zero byte
+    return native
+
+
+def shown_path(path):
+    """The path as text, as given."""
+    path = os.fspath(path)
+    return os.fsdecode(path) if isinstance(path, bytes) else path
+
+
+class Columns:
+    """The rows of a read: per file, and per value of each kind."""
+
+    __slots__ = ("paths", "kinds", "statuses", "problems", "sections", "states", "data")
+
+    def __init__(self, paths, kinds, statuses, problems, sections, states, data):
+        self.paths = paths  # numpy object array of str, as given
+        self.kinds = kinds  # int32: kind code, 0 when not told
+        self.statuses = statuses  # int32: READQUIB_FILE_
+        self.problems = problems  # numpy object array of str: one per line, "" when none
+        self.sections = sections  # {kind code: [int32 states per section]}
+        self.states = states  # {kind code: [int32 value states per value]}
+        self.data = data  # {kind code: [int32, float64 or bytes (S) values per value]}
+
+    def __len__(self):
+        return len(self.statuses)
+
+    def take(self, rows):
+        """The rows at `rows` (an index array or slice), in that order."""
+        pick = lambda arrays: {k: [a[rows] for a in v] for k, v in arrays.items()}  # noqa: E731
+        return Columns(
+            self.paths[rows],
+            self.kinds[rows],
+            self.statuses[rows],
+            self.problems[rows],
+            pick(self.sections),
+            pick(self.states),
+            pick(self.data),
+        )
+
+    @staticmethod
+    def join(parts):
+        """One Columns of several, one after another."""
+        if len(parts) == 1:
+            return parts[0]
+        first = parts[0]
+        join = lambda get: numpy.concatenate([get(p) for p in parts])  # noqa: E731
+        joined = lambda name: {  # noqa: E731
+            kind: [join(lambda p, kind=kind, i=i: getattr(p, name)[kind][i]) for i in range(len(arrays))]
+            for kind, arrays in getattr(first, name).items()
+        }
+        return Columns(
+            join(lambda p: p.paths),
+            join(lambda p: p.kinds),
+            join(lambda p: p.statuses),
+            join(lambda p: p.problems),
+            joined("sections"),
+            joined("states"),
+            joined("data"),
+        )
+
+
+def _array(address, dtype, rows):
+    """A copy of `rows` items of a C array."""
+    if rows == 0:
+        return numpy.empty(0, dtype)
+    if not address:
+        raise RuntimeError("the C table lacks a column it should have")
+    size = numpy.dtype(dtype).itemsize * rows
+    return numpy.frombuffer((ctypes.c_char * size).from_address(address), dtype, rows).copy()
+
+
+def _columns_of(library, table, paths):
+    """Copies the C table out into Columns (empty ones for no table)."""
+    rows = library.readquib_table_rows(table) if table else 0
+    if rows != len(paths):
+        raise RuntimeError(f"the C table has {rows} rows for {len(paths)} paths")
+
+    def ask(function, *arguments):
+        return function(table, *arguments) if table else None
+
+    kinds = _array(ask(library.readquib_table_kinds), numpy.int32, rows)
+    statuses = _array(ask(library.readquib_table_statuses), numpy.int32, rows)
+    # Only rows that are not ok have problems to ask for.
+    problems = numpy.full(rows, "", dtype=object)
+    for row in numpy.flatnonzero(statuses != _c.FILE_OK):
+        text = library.readquib_table_problems(table, int(row))
+        problems[row] = text.decode("utf-8", "replace") if text else ""
+    sections, states, data = {}, {}, {}
+    width = ctypes.c_size_t(4)
+    for kind, entries in catalogue().values.items():
+        sections[kind] = [
+            _array(ask(library.readquib_table_section_states, kind, index), numpy.int32, rows)
+            for index in range(len(catalogue().sections[kind]))
+        ]
+        states[kind] = []
+        data[kind] = []
+        for index, info in enumerate(entries):
+            states[kind].append(_array(ask(library.readquib_table_value_states, kind, index), numpy.int32, rows))
+            if info.type == "integer":
+                values = _array(ask(library.readquib_table_integers, kind, index), numpy.int32, rows)
+            elif info.type == "real":
+                values = _array(ask(library.readquib_table_reals, kind, index), numpy.float64, rows)
+            else:
+                address = ask(library.readquib_table_letters, kind, index, ctypes.byref(width))
+                values = _array(address, f"S{width.value}", rows)
+            data[kind].append(values)
+    shown = numpy.empty(rows, dtype=object)
+    shown[:] = [p if type(p) is str else shown_path(p) for p in paths]
+    return Columns(shown, kinds, statuses, problems, sections, states, data)
+
+
+class Progress:
+    """Files done, on standard error, for a terminal: shown once a run has
+    taken a second (or at once when asked for), at most five times a second."""
+
+    def __init__(self, total, show):
+        self.total = total
+        self.show = show  # True, False, or None: on a terminal, for a long run
+        self.start = time.monotonic()
+        self.shown_at = None
+        self.offset = 0  # files of the earlier batches
+
+    def _wanted(self, now):
+        if self.show is None:
+            return sys.stderr is not None and sys.stderr.isatty() and now - self.start >= 1.0
+        return self.show
+
+    def __call__(self, _context, done, _count):
+        now = time.monotonic()
+        if self.shown_at is not None and now - self.shown_at < 0.2 and self.offset + done < self.total:
+            return
+        if self._wanted(now):
+            self.shown_at = now
+            sys.stderr.write(f"\rreadquib: {self.offset + done:,} of {self.total:,} files read")
+            sys.stderr.flush()
+
+    def end(self):
+        if self.shown_at is not None:
+            sys.stderr.write("\n")
+            sys.stderr.flush()
+
+
+def read_batches(paths, kind, jobs, progress, each_batch=None):
+    """Columns of every path, read in batches; `each_batch(columns, start)`
+    may look at each batch as it comes (and raise to stop)."""
+    library = _c.load()[0]
+    catalogue()  # before the first batch: a library without it fails here
+    paths = list(paths)
+    if not paths:
+        return _columns_of(library, None, [])
+    parts = []
+    meter = Progress(len(paths), progress)
+    callback = _c.PROGRESS() if progress is False else _c.PROGRESS(meter)
+    try:
+        for start in range(0, len(paths), BATCH):
+            batch = paths[start : start + BATCH]
+            native = (ctypes.c_char_p * len(batch))(*native_paths(batch))
+            table = ctypes.c_void_p()
+            meter.offset = start
+            status = library.readquib_read_table(native, len(batch), kind, jobs, callback, None, ctypes.byref(table))
+            try:
+                if not table:
+                    text = library.readquib_status_text(status).decode("ascii", "replace")
+                    if status == _c.ERROR_MEMORY:
+                        raise MemoryError(f"reading {len(batch)} files: {text}")
+                    raise RuntimeError(f"readquib_read_table: {text} (status {status})")
+                columns = _columns_of(library, table, batch)
+            finally:
+                library.readquib_table_free(table)
+            if each_batch is not None:
+                each_batch(columns, start)
+            parts.append(columns)
+    finally:
+        meter.end()
+    return Columns.join(parts)
