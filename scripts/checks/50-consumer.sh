@@ -203,11 +203,11 @@ check_host windows-find_package "$wine" "$work/win-host-cmake/bin/host.exe"
 
 step "Windows: the binary ZIP"
 quiet cpack --config "$work/windows/CPackConfig.cmake"
-zip=$work/windows/packages/ReadQUIBUtil-$version-win64.zip
+zip=$work/windows/packages/ReadQUIBUtil-$version-win64-mingw.zip
 [[ -f $zip ]] || fail "no $zip"
 mkdir -p "$work/win-zip"
 (cd "$work/win-zip" && cmake -E tar xf "$zip")
-kit=$work/win-zip/ReadQUIBUtil-$version-win64
+kit=$work/win-zip/ReadQUIBUtil-$version-win64-mingw
 need "$kit" bin/ReadQUIBUtil.dll lib/libReadQUIBUtil.dll.a include/ReadQUIBUtil.h $readquib_exe
 
 step "Windows: host from the unpacked ZIP through pkg-config, DLL beside it, under Wine"
