@@ -15,6 +15,9 @@ import numpy
 from . import _library as _c
 from ._catalogue import catalogue
 
+# Seconds a run takes before it shows its progress on a terminal.
+PROGRESS_AFTER = 1.0
+
 # Files per call of readquib_read_table: large enough that the library's
 # threads stay busy, small enough that a long run shows progress, stops
 # promptly on Ctrl+C and holds one batch of C memory at a time.
@@ -256,7 +259,7 @@ class Progress:
 
     def _wanted(self, now):
         if self.show is None:
-            return sys.stderr is not None and sys.stderr.isatty() and now - self.start >= 1.0
+            return sys.stderr is not None and sys.stderr.isatty() and now - self.start >= PROGRESS_AFTER
         return self.show
 
     def __call__(self, _context, done, _count):

@@ -2,7 +2,10 @@
 progress."""
 
 import os
+import subprocess
+import sys
 from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
 
 import pytest
 
@@ -136,3 +139,33 @@ def test_paths_of_every_form(tmp_path):
     assert all(r.status == "ok" for r in results)
     with pytest.raises(ValueError, match="zero byte"):
         readquib.read_many([EXAMPLES[0], "bad\0name"])
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="pseudo-terminals")
+def test_progress_shows_on_a_terminal(many):
+    import pty
+
+    code = (
+        "import sys, readquib, readquib._table as t\n"
+        "t.PROGRESS_AFTER = 0\n"
+        "results = readquib.read_many(sys.argv[1:])\n"
+        "print(len(results), file=sys.stderr)\n"
+    )
+    leader, follower = pty.openpty()
+    done = subprocess.run(
+        [sys.executable, "-c", code, *map(str, many[:300])], stderr=follower, stdout=subprocess.DEVNULL,
+        cwd=Path(readquib.__file__).parents[1], timeout=60,
+    )
+    os.close(follower)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(leader, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        shown += chunk
+    os.close(leader)
+    assert done.returncode == 0
+    assert b"readquib: 300 of 300 files read" in shown and shown.rstrip().endswith(b"300")
