@@ -19,6 +19,7 @@ the environment variable READQUIB_LIBRARY, then on the system's search path.
 Names, units, labels, sections and the kind rule all come from the library.
 """
 
+import ctypes
 import os
 import stat
 
@@ -88,8 +89,6 @@ def detect_kind(path):
     """ "nold" or "pirk", as the library's kind rule tells it from the file's
     first DIAGNOSTICS or GEOM (NOLD), CONT or GEOX (PIRK) start marker. A pipe
     is consumed."""
-    import ctypes
-
     library = _c.load()[0]
     code = ctypes.c_int()
     status = library.readquib_tell_kind(native_path(path), ctypes.byref(code))
