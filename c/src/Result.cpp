@@ -168,7 +168,6 @@ bool Judge(readquib_result& result)
     }
     if (!anyFound) {
         // The reason alone: no section of the kind.
-        problems.Release();
         TextBuilder reason;
         reason.Append("no ");
         for (int index = 0; index < sections; ++index) {
