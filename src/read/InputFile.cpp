@@ -37,6 +37,28 @@ bool IsDirectory(FILE* stream)
 #endif
 }
 
+#if defined(_WIN32)
+bool IsFolder(const char* path)
+{
+    struct _stat64 status;
+    return _stat64(path, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR;
+}
+
+bool IsFolder(const wchar_t* path)
+{
+    struct _stat64 status;
+    return _wstat64(path, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR;
+}
+
+// The Universal C Runtime refuses a folder with EACCES, as it refuses a file
+// it may not read; only the folder is told apart.
+template <typename Char>
+int FolderOrAccess(int error, const Char* path)
+{
+    return error == EACCES && IsFolder(path) ? EISDIR : error;
+}
+#endif
+
 FILE* OpenByName(const char* path, PathForm form, int& error)
 {
 #if defined(_WIN32)
@@ -52,7 +74,7 @@ FILE* OpenByName(const char* path, PathForm form, int& error)
             error = EILSEQ;
         } else {
             stream = _wfopen(wide, L"r");
-            error = stream == nullptr ? errno : 0;
+            error = stream == nullptr ? FolderOrAccess(errno, wide) : 0;
         }
         free(wide);
         return stream;
@@ -61,7 +83,11 @@ FILE* OpenByName(const char* path, PathForm form, int& error)
     (void)form;
 #endif
     FILE* stream = fopen(path, "r");
+#if defined(_WIN32)
+    error = stream == nullptr ? FolderOrAccess(errno, path) : 0;
+#else
     error = stream == nullptr ? errno : 0;
+#endif
     return stream;
 }
 
