@@ -165,6 +165,8 @@ pid_t PrintingChild(int output, int ready, int go)
         const Path path = Fixture("nold_known.intout");
         readquib_open(path.text, READQUIB_KIND_NOLD, READQUIB_MESSAGES_PRINT, &result);
         readquib_close(result);
+        const Path missing = Fixture("no_such_file.intout");
+        readquib_open(missing.text, READQUIB_KIND_NOLD, READQUIB_MESSAGES_PRINT, &result);
         char byte = 'r';
         if (write(ready, &byte, 1) != 1 || read(go, &byte, 1) != 1) {
             _exit(2);
@@ -218,6 +220,8 @@ void TestPrintReachesStandardOutput()
         const size_t before = Arrived(output[0], terminal ? 2000 : 200, text, sizeof text);
         if (terminal) {
             CHECK(before > 0 && strncmp(text, kFirst, sizeof kFirst - 1) == 0);
+            // A file that cannot be opened is told as the C++ classes tell it.
+            CHECK(strstr(text, "arrayUnable to open input file : ") != nullptr);
         } else {
             CHECK(before == 0);
         }
