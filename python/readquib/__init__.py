@@ -19,6 +19,7 @@ the environment variable READQUIB_LIBRARY, then on the system's search path.
 Names, units, labels, sections and the kind rule all come from the library.
 """
 
+import ctypes
 import os
 import stat
 
@@ -88,8 +89,6 @@ def detect_kind(path):
     """ "nold" or "pirk", as the library's kind rule tells it from the file's
     first DIAGNOSTICS or GEOM (NOLD), CONT or GEOX (PIRK) start marker. A pipe
     is consumed."""
-    import ctypes
-
     library = _c.load()[0]
     code = ctypes.c_int()
     status = library.readquib_tell_kind(native_path(path), ctypes.byref(code))
@@ -153,6 +152,10 @@ def read_many(paths, kind=None, jobs=None, errors="raise", progress=None):
     progress: None shows the files done on standard error when it is a
       terminal and the run takes more than a second; True or False force it.
     """
+    return _read(paths, kind, jobs, errors, progress, keep_table=False)
+
+
+def _read(paths, kind, jobs, errors, progress, keep_table):
     if errors not in ERRORS:
         raise ValueError(f"errors must be 'raise', 'skip' or 'collect', not {errors!r}")
     if isinstance(paths, (str, bytes, os.PathLike)):
@@ -166,7 +169,7 @@ def read_many(paths, kind=None, jobs=None, errors="raise", progress=None):
             if len(failed):
                 raise _error_of(Result(columns, int(failed[0])))
 
-    columns = read_batches(paths, code, threads, progress, stop_at_the_first_error)
+    columns = read_batches(paths, code, threads, progress, stop_at_the_first_error, keep_table)
     if errors == "skip":
         columns = columns.take((columns.statuses != _c.FILE_ERROR).nonzero()[0])
     return ResultList(columns)
@@ -179,7 +182,8 @@ def read(path, kind=None):
     section marker. Raises CannotOpenError when the file cannot be opened,
     NotIntoutError when it has no section of its kind.
     """
-    return read_many([path], kind=kind, jobs=1, errors="raise", progress=False)[0]
+    # The one file's values stay in the C table until they are asked for.
+    return _read([path], kind, 1, "raise", False, keep_table=True)[0]
 
 
 def to_frame(items, kind=None, jobs=None, errors="raise"):

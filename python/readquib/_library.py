@@ -38,6 +38,7 @@ FILE_ERROR = 2
 
 SECTION_ENDED = 1
 SECTION_UNTERMINATED = 2
+SECTION_NOT_READ = 3
 
 VALUE_READ = 0
 VALUE_NO_LETTER = 3
@@ -110,12 +111,26 @@ def _candidates():
     yield "the system search path", found or LIBRARY_FILE
 
 
-def _bind(library):
-    for name, (restype, argtypes) in _PROTOTYPES.items():
-        function = getattr(library, name)
-        function.restype = restype
-        function.argtypes = argtypes
-    return library
+# The functions that read files release the GIL while they work, so that
+# Python threads and the library's own threads read at once. Every other
+# function is a quick look-up, called from a PyDLL, which keeps the GIL:
+# releasing and taking it back would cost more than the call, and with
+# several Python threads every such call would queue for it.
+_READING = {"readquib_read_table", "readquib_tell_kind"}
+
+
+class Library:
+    """The C functions, bound to their prototypes."""
+
+    def __init__(self, path):
+        releasing = ctypes.CDLL(path)
+        keeping = ctypes.PyDLL(path)
+        self._name = releasing._name
+        for name, (restype, argtypes) in _PROTOTYPES.items():
+            function = getattr(releasing if name in _READING else keeping, name)
+            function.restype = restype
+            function.argtypes = argtypes
+            setattr(self, name, function)
 
 
 def load():
@@ -133,8 +148,7 @@ def load():
                 tried.append(f"{where}: {path}: no such file")
                 continue
             try:
-                library = ctypes.CDLL(path)
-                _loaded = (_bind(library), f"{path} ({where})")
+                _loaded = (Library(path), f"{path} ({where})")
                 return _loaded
             except (OSError, AttributeError) as error:
                 tried.append(f"{where}: {path}: {error}")

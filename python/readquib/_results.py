@@ -56,8 +56,8 @@ class Result(Mapping):
         kind = int(self._columns.kinds[self._row])
         names = catalogue().section_states
         codes = catalogue().sections.get(kind, ())
-        states = self._columns.sections.get(kind, ())
-        return {code: names[int(column[self._row])] for code, column in zip(codes, states)}
+        cell = self._columns.section_cell
+        return {code: names[cell(kind, index, self._row)] for index, code in enumerate(codes)}
 
     @property
     def found(self):
@@ -71,8 +71,7 @@ class Result(Mapping):
     def quantity(self, index):
         kind, entries = self._entries()
         info = entries[index]
-        state = int(self._columns.states[kind][index][self._row])
-        raw = self._columns.data[kind][index][self._row]
+        state, raw = self._columns.value_cell(kind, index, self._row)
         known = None
         if info.type == "letters":
             known = {_c.VALUE_READ: True, _c.VALUE_NO_LETTER: False}.get(state)

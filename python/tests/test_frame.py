@@ -135,3 +135,13 @@ def test_to_frame_without_pandas():
     done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, cwd=ROOT / "python", timeout=60)
     assert done.returncode == 0, done.stderr
     assert "needs pandas" in done.stdout
+
+
+def test_results_of_read_give_the_same_values_before_and_after_a_frame():
+    cut = ROOT / "c" / "tests" / "fixtures" / "nold_unknown_codes.intout"
+    paths = [EXAMPLES[0], EXAMPLES[1], cut]
+    results = [readquib.read(path) for path in paths]
+    before = [(r.sections, dict(r.items())) for r in results]
+    frame = readquib.to_frame(results)  # copies the values out of each C table
+    assert frame.equals(readquib.to_frame(paths))
+    assert [(r.sections, dict(r.items())) for r in results] == before

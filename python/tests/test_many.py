@@ -2,7 +2,10 @@
 progress."""
 
 import os
+import subprocess
+import sys
 from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
 
 import pytest
 
@@ -13,9 +16,9 @@ from intout import EXAMPLES, study, write
 
 @pytest.fixture(scope="module")
 def many(tmp_path_factory):
-    """2,500 files of both kinds with one unreadable file among them."""
+    """10,000 files of both kinds with one unreadable file among them."""
     folder = tmp_path_factory.mktemp("study")
-    return study(folder, 2500, unreadable={1234})
+    return study(folder, 10_000, unreadable={1234})
 
 
 def test_many_files_with_one_unreadable_come_back_in_order(many):
@@ -27,7 +30,7 @@ def test_many_files_with_one_unreadable_come_back_in_order(many):
     assert set(statuses) == {"ok", "error"}
     bad = results[1234]
     assert bad.kind is None and len(bad) == 0 and bad.problems
-    for i in (0, 1, 1232, 1233, 1235, 2499):
+    for i in (0, 1, 1232, 1233, 1235, 9999):
         result = results[i]
         if i % 2 == 0:
             assert result.kind == "nold" and result.value("geox_Bundle_numtubes") == i
@@ -112,10 +115,10 @@ def test_python_threads_read_at_once(many):
 
 def test_progress_on_standard_error(many, capsys, monkeypatch):
     monkeypatch.setattr(readquib._table, "BATCH", 500)
-    readquib.read_many(many[1300:], progress=True)
+    readquib.read_many(many[1300:2500], progress=True)
     err = capsys.readouterr().err
     assert "readquib: 1,200 of 1,200 files read" in err and err.endswith("\n")
-    readquib.read_many(many[1300:], progress=False)
+    readquib.read_many(many[1300:2500], progress=False)
     readquib.read_many(many[:10])  # not a terminal
     assert capsys.readouterr().err == ""
 
@@ -136,3 +139,33 @@ def test_paths_of_every_form(tmp_path):
     assert all(r.status == "ok" for r in results)
     with pytest.raises(ValueError, match="zero byte"):
         readquib.read_many([EXAMPLES[0], "bad\0name"])
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="pseudo-terminals")
+def test_progress_shows_on_a_terminal(many):
+    import pty
+
+    code = (
+        "import sys, readquib, readquib._table as t\n"
+        "t.PROGRESS_AFTER = 0\n"
+        "results = readquib.read_many(sys.argv[1:])\n"
+        "print(len(results), file=sys.stderr)\n"
+    )
+    leader, follower = pty.openpty()
+    done = subprocess.run(
+        [sys.executable, "-c", code, *map(str, many[:300])], stderr=follower, stdout=subprocess.DEVNULL,
+        cwd=Path(readquib.__file__).parents[1], timeout=60,
+    )
+    os.close(follower)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(leader, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        shown += chunk
+    os.close(leader)
+    assert done.returncode == 0
+    assert b"readquib: 300 of 300 files read" in shown and shown.rstrip().endswith(b"300")
