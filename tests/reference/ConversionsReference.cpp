@@ -7,8 +7,11 @@
 // boundaries of the double range, exponents of any length, hexadecimal
 // mantissas with exact ties.
 //
-//   conversions_reference [COUNT [SEED [THREADS]]]
+//   conversions_reference [COUNT [SEED [THREADS [TEXTS]]]]
 //
+// With TEXTS it also writes every text there, one a line, with \n, \t, \v, \f
+// and \r as a backslash and the letter (on one thread, in a fixed order), for
+// the comparison of the other builds with this one (cross_check.sh).
 // Prints what it compared and every difference (the first 20 in full); exits 1
 // when any text differs. NaNs compare by their sign only: strtod_l puts the
 // n-char sequence of "nan(...)" into the payload, the conversion does not.
@@ -492,23 +495,28 @@ struct Tally {
 
 std::mutex printLock;
 
-// The text as C would write it, cut to 200 characters.
-std::string Shown(const std::string& text)
+// The text with \n, \t, \v, \f and \r as a backslash and the letter.
+std::string Escaped(const std::string& text)
 {
-    std::string shown;
-    for (std::size_t i = 0; i < text.size() && i < 200; ++i) {
-        const char c = text[i];
+    std::string escaped;
+    for (const char c : text) {
         const char* escape = c == '\n' ? "\\n" : c == '\t' ? "\\t" : c == '\v' ? "\\v" : c == '\f' ? "\\f" : c == '\r' ? "\\r" : nullptr;
         if (escape != nullptr) {
-            shown += escape;
+            escaped += escape;
         } else {
-            shown += c;
+            escaped += c;
         }
     }
-    if (text.size() > 200) {
-        shown += "...(" + std::to_string(text.size()) + " characters)";
+    return escaped;
+}
+
+// The escaped text, cut to 200 characters.
+std::string Shown(const std::string& text)
+{
+    if (text.size() <= 200) {
+        return Escaped(text);
     }
-    return shown;
+    return Escaped(text.substr(0, 200)) + "...(" + std::to_string(text.size()) + " characters)";
 }
 
 void Report(const std::string& text, const char* reference, double expected, double actual)
@@ -534,7 +542,13 @@ void ReportFault(const std::string& text, double bySystem, double exact)
     std::printf("strtod_l wrong: \"%s\" gives %a, the nearest double is %a\n", Shown(text).c_str(), bySystem, exact);
 }
 
-void Run(std::uint64_t seed, std::uint64_t count, Tally& tally)
+void WriteEscaped(std::FILE* file, const std::string& text)
+{
+    std::fputs(Escaped(text).c_str(), file);
+    std::fputc('\n', file);
+}
+
+void Run(std::uint64_t seed, std::uint64_t count, Tally& tally, std::FILE* texts)
 {
     locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     Generator generator(seed);
@@ -542,6 +556,9 @@ void Run(std::uint64_t seed, std::uint64_t count, Tally& tally)
         const Kind kind = generator.PickKind();
         const std::string text = generator.Make(kind);
         ++tally.texts[kind];
+        if (texts != nullptr) {
+            WriteEscaped(texts, text);
+        }
         const double actual = readquib::ToFloating(text);
         char* numberEnd = nullptr;
         double bySystem = strtod_l(text.c_str(), &numberEnd, cLocale);
@@ -581,6 +598,15 @@ int main(int argc, char** argv)
     const std::uint64_t count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
     const std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 20261222;
     unsigned threads = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1;
+    std::FILE* texts = nullptr;
+    if (argc > 4) {
+        texts = std::fopen(argv[4], "wb");
+        if (texts == nullptr) {
+            std::fprintf(stderr, "conversions_reference: cannot write %s\n", argv[4]);
+            return 2;
+        }
+        threads = 1;
+    }
     if (threads == 0) {
         threads = 1;
     }
@@ -590,10 +616,14 @@ int main(int argc, char** argv)
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t) {
         const std::uint64_t share = count / threads + (t < count % threads ? 1 : 0);
-        workers.emplace_back(Run, seed * 1000 + t, share, std::ref(tallies[t]));
+        workers.emplace_back(Run, seed * 1000 + t, share, std::ref(tallies[t]), texts);
     }
     for (std::thread& worker : workers) {
         worker.join();
+    }
+    if (texts != nullptr && std::fclose(texts) != 0) {
+        std::fprintf(stderr, "conversions_reference: cannot write %s\n", argv[4]);
+        return 2;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
