@@ -6,8 +6,6 @@ import numpy
 from . import _library as _c
 from ._catalogue import catalogue
 
-FILE_COLUMNS = ("path", "kind", "status", "problems", "sections")
-
 
 def _pandas():
     try:

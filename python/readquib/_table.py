@@ -1,7 +1,9 @@
 """Reading many files through readquib_read_table, in batches, into numpy
 columns: the values, their states, and each file's kind, status, problems and
-section states. The C table is copied out and freed at once, so the columns
-are plain numpy arrays (cheap to slice, join and send to another process)."""
+section states. A batch's C table is copied out and freed at once, so the
+columns are plain numpy arrays (cheap to slice, join and send to another
+process); the table of one file read alone is kept until it is needed whole
+(TableColumns)."""
 
 import ctypes
 import os
@@ -205,6 +207,10 @@ class TableColumns(Columns):
         self._paths = paths
         self._lock = threading.Lock()
         self._free = weakref.finalize(self, library.readquib_table_free, table)
+
+    def __reduce__(self):
+        """Pickled whole, as plain Columns."""
+        return Columns, (self.paths, self.kinds, self.statuses, self.problems, self.sections, self.states, self.data)
 
     def __getattr__(self, name):
         if name not in self._WHOLE:

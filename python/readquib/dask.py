@@ -69,8 +69,8 @@ def read_frame(paths_or_glob, files_per_partition=1000, kind=None, errors="raise
 
     The frame's index is each file's place in the list, so that computed it
     equals readquib.to_frame of the same paths (with errors="skip" the index
-    keeps the places of the files kept). Units and labels are in the
-    meta's attrs: frame._meta.attrs, or readquib.to_frame([]).attrs.
+    keeps the places of the files kept). Units and labels are in
+    frame.attrs, as in to_frame's frames.
     """
     if not isinstance(files_per_partition, int) or files_per_partition < 1:
         raise ValueError(f"files_per_partition must be 1 or more, not {files_per_partition!r}")

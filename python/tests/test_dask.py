@@ -37,7 +37,7 @@ def test_a_cluster_of_processes_reads_what_to_frame_reads(files, cluster):
     assert computed.loc[101, "status"] == "error"
     # The meta is to_frame's: the same columns and types, with the units.
     assert (frame.dtypes == expected.dtypes).all()
-    assert frame._meta.attrs == expected.attrs
+    assert frame.attrs == computed.attrs == expected.attrs
     # Every partition was read by a worker process, not here.
     workers = cluster.run(lambda: "readquib" in sys.modules)
     assert len(workers) == 3 and all(workers.values())

@@ -307,3 +307,13 @@ def test_a_library_beside_the_package_comes_first(bare_package, library_file):
 def test_the_version_is_the_projects():
     cmake = (ROOT / "CMakeLists.txt").read_text()
     assert f"project(ReadQUIBUtil VERSION {readquib.__version__} " in cmake
+
+
+def test_results_can_be_pickled():
+    import pickle
+
+    alone = readquib.read(EXAMPLES[1])  # its values still in the C table
+    results = readquib.read_many(EXAMPLES)
+    assert pickle.loads(pickle.dumps(alone)) == alone
+    assert pickle.loads(pickle.dumps(results[0])) == results[0]
+    assert list(pickle.loads(pickle.dumps(results))) == list(results)

@@ -11,8 +11,8 @@
 
 namespace readquib_test {
 
-// Writes the bytes, unchanged, to a new file in the temporary folder and
-// removes it again on destruction.
+// Writes the bytes, unchanged, to a new file of its own in the temporary
+// folder and removes it again on destruction.
 class TempFile {
 public:
     explicit TempFile(std::string_view bytes);
