@@ -236,10 +236,22 @@ int ValueState(const readquib_result& result, const ValueEntry& value)
 int ReadInto(readquib_result& result, const char* path, int kind, int messages, char* reason)
 {
     reason[0] = '\0';
+    TextBuilder captured;
+    readquib::ReadListener listener = {};
+    if (messages == READQUIB_MESSAGES_SILENT) {
+        listener.message = &DropMessage;
+    } else if (messages == READQUIB_MESSAGES_CAPTURE) {
+        listener.message = &KeepMessage;
+        listener.messageContext = &captured;
+    }
+    readquib::ListenerScope scope(messages == READQUIB_MESSAGES_PRINT ? readquib::CurrentListener() : &listener);
+
     readquib::InputFile file;
     FILE* stream = stdin;
     if (path != nullptr) {
         if (!file.Open(path, readquib::PathForm::Utf8)) {
+            // Printed as the C++ classes print it.
+            readquib::Message("Unable to open input file : %s", path);
             SetReasonOfError(reason, file.Error());
             return file.Error() == ENOMEM ? READQUIB_ERROR_MEMORY : READQUIB_ERROR_OPEN;
         }
@@ -265,21 +277,10 @@ int ReadInto(readquib_result& result, const char* path, int kind, int messages, 
         rewind(stream);
     }
 
-    TextBuilder captured;
-    readquib::ReadListener listener = {};
-    if (messages == READQUIB_MESSAGES_SILENT) {
-        listener.message = &DropMessage;
-    } else if (messages == READQUIB_MESSAGES_CAPTURE) {
-        listener.message = &KeepMessage;
-        listener.messageContext = &captured;
-    }
-    {
-        readquib::ListenerScope scope(messages == READQUIB_MESSAGES_PRINT ? readquib::CurrentListener() : &listener);
-        if (kind == READQUIB_KIND_NOLD) {
-            readquib::ReadNoldSections(stream, result.NOLD_diag, result.NOLD_geox, &result.report);
-        } else {
-            readquib::ReadPirkSections(stream, result.PIRK_cont, result.PIRK_geox, result.PIRK_altd, &result.report);
-        }
+    if (kind == READQUIB_KIND_NOLD) {
+        readquib::ReadNoldSections(stream, result.NOLD_diag, result.NOLD_geox, &result.report);
+    } else {
+        readquib::ReadPirkSections(stream, result.PIRK_cont, result.PIRK_geox, result.PIRK_altd, &result.report);
     }
     result.kind = kind;
     if (captured.Failed() || !Judge(result)) {

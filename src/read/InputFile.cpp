@@ -38,24 +38,13 @@ bool IsDirectory(FILE* stream)
 }
 
 #if defined(_WIN32)
-bool IsFolder(const char* path)
+// The Windows runtime refuses a folder with EACCES: told apart here.
+template <typename Char, typename Stat>
+int WhyNotOpened(const Char* path, int (*stat)(const Char*, Stat*))
 {
-    struct _stat64 status;
-    return _stat64(path, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR;
-}
-
-bool IsFolder(const wchar_t* path)
-{
-    struct _stat64 status;
-    return _wstat64(path, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR;
-}
-
-// The Universal C Runtime refuses a folder with EACCES, as it refuses a file
-// it may not read; only the folder is told apart.
-template <typename Char>
-int FolderOrAccess(int error, const Char* path)
-{
-    return error == EACCES && IsFolder(path) ? EISDIR : error;
+    const int error = errno;
+    Stat status;
+    return error == EACCES && stat(path, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : error;
 }
 #endif
 
@@ -74,7 +63,7 @@ FILE* OpenByName(const char* path, PathForm form, int& error)
             error = EILSEQ;
         } else {
             stream = _wfopen(wide, L"r");
-            error = stream == nullptr ? FolderOrAccess(errno, wide) : 0;
+            error = stream == nullptr ? WhyNotOpened(wide, &_wstat64) : 0;
         }
         free(wide);
         return stream;
@@ -84,7 +73,7 @@ FILE* OpenByName(const char* path, PathForm form, int& error)
 #endif
     FILE* stream = fopen(path, "r");
 #if defined(_WIN32)
-    error = stream == nullptr ? FolderOrAccess(errno, path) : 0;
+    error = stream == nullptr ? WhyNotOpened(path, &_stat64) : 0;
 #else
     error = stream == nullptr ? errno : 0;
 #endif
