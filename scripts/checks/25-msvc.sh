@@ -81,3 +81,16 @@ cp "$kit/bin/ReadQUIBUtil.dll" "$unpacked/host/"
 "${wine_env[@]}" "$wine64" "$unpacked/host/host.exe" "$root/examples" "$root/tests/msvc/expected_exports.txt" \
     "$unpacked/host/stdout.txt"
 echo "the ZIP's DLL and import library serve a host built from them alone"
+
+# The same host as a CMake project takes the package: find_package on the
+# unpacked ZIP, the imported target, the DLL copied beside the program.
+consumer=$unpacked/cmake-host
+cmake -S "$root/tests/msvc/consumer" -B "$consumer" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/clang-msvc-x86_64.cmake" \
+      -DCMAKE_PREFIX_PATH="$kit" -DREADQUIB_SOURCE_DIR="$root" >/dev/null
+cmake --build "$consumer" >/dev/null
+cmp -s "$consumer/bin/ReadQUIBUtil.dll" "$kit/bin/ReadQUIBUtil.dll" ||
+    { echo "the CMake host did not get the ZIP's DLL beside it" >&2; exit 1; }
+"${wine_env[@]}" "$wine64" "$consumer/bin/host.exe" "$root/examples" "$root/tests/msvc/expected_exports.txt" \
+    "$consumer/stdout.txt"
+echo "find_package on the ZIP serves a CMake host"

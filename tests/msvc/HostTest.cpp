@@ -33,6 +33,11 @@ private:
     mutable __std_type_info_data data_;
 };
 
+// Where the compiler looks for it.
+namespace std {
+using ::type_info;
+}
+
 // The few kernel32 entries the test needs, declared with plain types.
 extern "C" {
 __declspec(dllimport) void* __stdcall GetModuleHandleA(const char* name);
