@@ -122,8 +122,28 @@ void WriteBytes(const unsigned char* buffer)
     }
 }
 
+// Whether the value lies exactly halfway between two 17-digit texts: the
+// runtimes round such a tie apart (glibc to the even digit, the UCRT away
+// from zero). A tie shows as an 18th significant digit 5 with only zeros
+// after it in the value's exact digits.
+bool IsTieAtSeventeenDigits(double value)
+{
+    char digits[64];
+    // "d.ddd...e+XX": significant digit k (from 1) at index k, from 2 on.
+    snprintf(digits, sizeof digits, "%.30e", value < 0 ? -value : value);
+    if (digits[18] != '5') {
+        return false;
+    }
+    for (int i = 19; i <= 31; ++i) {
+        if (digits[i] != '0') {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The %.17g text of the runtimes differs only for infinities and NaNs, which
-// the bits tell apart anyway.
+// the bits tell apart anyway, and for ties, written with all their digits.
 void WriteDoubleText(double value)
 {
     if (value != value) {
@@ -132,6 +152,9 @@ void WriteDoubleText(double value)
         fputs("inf", out);
     } else if (value < -1.7976931348623157e308) {
         fputs("-inf", out);
+    } else if (IsTieAtSeventeenDigits(value)) {
+        // The exact value has 18 digits, all of which %.40g prints.
+        fprintf(out, "%.40g", value);
     } else {
         fprintf(out, "%.17g", value);
     }
