@@ -257,18 +257,20 @@ int ReadInto(readquib_result& result, const char* path, int kind, int messages, 
         }
         stream = file.Stream();
     }
+    // Standard input is read to its end, whatever kind it is read as; any
+    // other stream that cannot be read twice, when its kind is to be told.
     readquib::InputFile copy;
-    if (kind == READQUIB_KIND_AUTO) {
-        if (path == nullptr || !IsSeekable(stream)) {
-            int error = 0;
-            FILE* temporary = CopyToTemporary(stream, error);
-            if (temporary == nullptr) {
-                SetReasonOfError(reason, error);
-                return READQUIB_ERROR_OPEN;
-            }
-            copy.Adopt(temporary);
-            stream = temporary;
+    if (path == nullptr || (kind == READQUIB_KIND_AUTO && !IsSeekable(stream))) {
+        int error = 0;
+        FILE* temporary = CopyToTemporary(stream, error);
+        if (temporary == nullptr) {
+            SetReasonOfError(reason, error);
+            return READQUIB_ERROR_OPEN;
         }
+        copy.Adopt(temporary);
+        stream = temporary;
+    }
+    if (kind == READQUIB_KIND_AUTO) {
         kind = readquib::TellKind(stream);
         if (kind == readquib::kKindUnknown) {
             SetReason(reason, "no section marker of either kind");

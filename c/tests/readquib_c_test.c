@@ -655,6 +655,15 @@ static void test_stdin(void)
     /* Consumed: nothing is left for a second read. */
     CHECK(readquib_open_stdin(READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_KIND);
     CHECK(r == NULL);
+    /* Read as a kind, it is still read to its end, past the ALTD section of
+     * design 4, which the search for design 3 never reaches. */
+    if (freopen(fixture("pirk_known.intout"), "r", stdin) == NULL) {
+        ++failures;
+        return;
+    }
+    CHECK(readquib_open_stdin(READQUIB_KIND_PIRK, READQUIB_MESSAGES_SILENT, &r) == READQUIB_OK);
+    readquib_close(r);
+    CHECK(getc(stdin) == EOF);
 }
 
 #if !defined(_WIN32)
