@@ -83,10 +83,18 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_VERBATIM_VARIABLES ON)
-if(WIN32)
-  # ReadQUIBUtil-1.0.0-win64.zip: bin/ReadQUIBUtil.dll, bin/readquib.exe,
-  # lib/libReadQUIBUtil.dll.a, include/ReadQUIBUtil.h and the rest.
+if(READQUIB_MSVC_MODE)
+  # The Windows package, for hosts built with Microsoft's compiler:
+  # ReadQUIBUtil-1.0.0-win64.zip with bin/ReadQUIBUtil.dll,
+  # lib/ReadQUIBUtil.lib, include/ReadQUIBUtil.h and the rest.
   set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME ReadQUIBUtil-${PROJECT_VERSION}-win64)
+elseif(WIN32)
+  # The MinGW-w64 build, for MinGW hosts: ReadQUIBUtil-1.0.0-win64-mingw.zip
+  # with bin/ReadQUIBUtil.dll, bin/readquib.exe, lib/libReadQUIBUtil.dll.a,
+  # include/ReadQUIBUtil.h and the rest.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME ReadQUIBUtil-${PROJECT_VERSION}-win64-mingw)
 else()
   set(CPACK_GENERATOR TGZ)
 endif()

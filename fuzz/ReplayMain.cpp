@@ -1,6 +1,7 @@
 // Runs a harness on saved inputs, without libFuzzer: every file named on the
 // command line, and every file in a folder named there. Any failed check
-// aborts, so the corpus replays as a plain test with any compiler.
+// aborts, naming the input, so the corpus replays as a plain test with any
+// compiler.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -23,6 +26,7 @@ int Replay(const std::filesystem::path& path)
         return 1;
     }
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    readquib_fuzz::CurrentInput() = path.string();
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     return 0;
 }

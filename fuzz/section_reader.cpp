@@ -59,16 +59,25 @@ void CheckConversions(std::string_view token)
     const std::string text(token);
     const long reference = std::strtol(text.c_str(), nullptr, 10);
     const int clamped = reference > INT_MAX ? INT_MAX : reference < INT_MIN ? INT_MIN : static_cast<int>(reference);
-    FUZZ_CHECK(integer == clamped);
+    if (integer != clamped) {
+        Fail(__FILE__, __LINE__, "the integer conversion gives strtol's number, clamped",
+             "token " + Describe(token) + ": " + Mismatch(integer, clamped));
+    }
 
     const double referenceFloating = std::strtod(text.c_str(), nullptr);
-    FUZZ_CHECK(SameDouble(floating, referenceFloating));
+    if (!SameDouble(floating, referenceFloating)) {
+        Fail(__FILE__, __LINE__, "the floating conversion gives strtod's double",
+             "token " + Describe(token) + ": " + Mismatch(floating, referenceFloating));
+    }
 
     const double whole = std::trunc(referenceFloating);
     const int referenceTruncated = (std::isnan(whole) || whole >= 2147483648.0 || whole < -2147483648.0)
                                        ? INT_MIN
                                        : static_cast<int>(whole);
-    FUZZ_CHECK(truncated == referenceTruncated);
+    if (truncated != referenceTruncated) {
+        Fail(__FILE__, __LINE__, "the truncated conversion gives strtod's double cut toward zero",
+             "token " + Describe(token) + ": " + Mismatch(truncated, referenceTruncated));
+    }
 #endif
 }
 
@@ -101,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             CheckConversions(token);
         }
         if (!found) {
-            FUZZ_CHECK(tokens.Count() == 0);
+            FUZZ_CHECK_EQ(tokens.Count(), 0u);
             break;
         }
     }

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const char* code = kCodes[data[0] % (sizeof kCodes / sizeof kCodes[0])];
-    const std::uint64_t keep = data[1] == 0xFF ? readquib::TokenArray::kKeepAll : data[1];
+    // The list keeps at most its capacity, whatever it is asked to keep.
+    const std::uint64_t keep = data[1] < readquib::TokenArray::kCapacity ? data[1] : readquib::TokenArray::kCapacity;
 #if defined(_WIN32)
     // The Windows runtime takes no stream buffer of fewer than 2 bytes.
     const std::size_t bufferSize = data[2] < 128 ? data[2] % 63 + 2 : 0;
@@ -53,15 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const SectionRead expected = ReadSection(text, next, code != nullptr ? code : "");
         readquib::TokenArray tokens(keep);
         const bool found = readquib::LoadBlockArray(stream, code, tokens);
-        FUZZ_CHECK(found == expected.found);
-        FUZZ_CHECK(tokens.Count() == expected.tokens.size());
+        FUZZ_CHECK_EQ(found, expected.found);
+        FUZZ_CHECK_EQ(tokens.Count(), expected.tokens.size());
         for (std::size_t i = 0; i < expected.tokens.size(); ++i) {
-            FUZZ_CHECK(tokens.At(i) == (i < keep ? expected.tokens[i] : std::string()));
+            FUZZ_CHECK_EQ(tokens.At(i), i < keep ? expected.tokens[i] : std::string());
         }
-        FUZZ_CHECK(tokens.At(expected.tokens.size()).empty());
+        FUZZ_CHECK(*tokens.At(expected.tokens.size()) == '\0');
         next = expected.next;
 #if !defined(_WIN32)
-        FUZZ_CHECK(static_cast<std::size_t>(std::ftell(stream)) == RawOffset(text, next));
+        FUZZ_CHECK_EQ(static_cast<std::size_t>(std::ftell(stream)), RawOffset(text, next));
 #endif
         if (!found) {
             break;
@@ -75,10 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rest.append(buffer, got);
     }
 #if defined(_WIN32)
-    FUZZ_CHECK(rest == text.chars.substr(next));
+    FUZZ_CHECK_EQ(rest, text.chars.substr(next));
 #else
     const std::size_t at = RawOffset(text, next);
-    FUZZ_CHECK(rest == std::string(reinterpret_cast<const char*>(data) + at, size - at));
+    FUZZ_CHECK_EQ(rest, std::string(reinterpret_cast<const char*>(data) + at, size - at));
 #endif
     std::fclose(stream);
     return 0;

@@ -14,7 +14,7 @@
 #ifndef READQUIBUTIL_H
 #define READQUIBUTIL_H
 
-#include <cstdio>
+#include <stdio.h>
 
 #if defined(READQUIBUTIL_EMBEDDED)
 // Compiled into another module (the C interface), which exports none of it.

@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_ROOT:-$root/build}/linux
 bash "$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root" --preset linux -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 readquib=$build/tools/readquib/readquib
 cd "$root"

@@ -7,7 +7,8 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config binutils
   libgtest-dev googletest libbenchmark-dev
-  clang libclang-rt-dev llvm
+  clang libclang-rt-dev llvm lld libwine-dev
+  libfast-float-dev
   g++-mingw-w64-x86-64-posix wine64
   locales
   python3 python3-pytest python3-pytest-timeout python3-numpy python3-pandas

@@ -1,9 +1,19 @@
 /* The C interface from a plain C host: known values of our own fixtures,
- * names and types, buffer sizes, errors and the progress messages.
- * Argument: the folder of the fixtures. */
+ * the catalogue, value and section states, file statuses, the kind rule,
+ * standard input, named pipes, tables, buffer sizes, errors and the
+ * progress messages. Argument: the folder of the fixtures. */
+#if !defined(_WIN32)
+#define _XOPEN_SOURCE 700
+#endif
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#if !defined(_WIN32)
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "ReadQUIBUtilC.h"
 
@@ -306,9 +316,11 @@ static void test_errors(void)
     CHECK(readquib_open(fixture("no_such_file.intout"), READQUIB_KIND_NOLD, READQUIB_MESSAGES_PRINT, &r) ==
           READQUIB_ERROR_OPEN);
     CHECK(r == NULL);
+    CHECK(strcmp(readquib_error_text(), "No such file or directory") == 0);
     r = (readquib_result*)&failures;
     CHECK(readquib_open(fixture_dir, READQUIB_KIND_PIRK, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_OPEN);
     CHECK(r == NULL);
+    CHECK(strcmp(readquib_error_text(), "is a directory") == 0);
     CHECK(readquib_open(NULL, READQUIB_KIND_NOLD, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_ARGUMENT);
     CHECK(readquib_open(fixture("nold_known.intout"), 3, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_ARGUMENT);
     CHECK(readquib_open(fixture("nold_known.intout"), READQUIB_KIND_NOLD, 3, &r) == READQUIB_ERROR_ARGUMENT);
@@ -385,17 +397,517 @@ static void test_messages(void)
     readquib_close(r);
 }
 
+static void test_catalogue(void)
+{
+    readquib_value_info info;
+    int kind = -1;
+    CHECK(readquib_value_info_at(READQUIB_KIND_NOLD, 14, &info) == READQUIB_OK);
+    CHECK(strcmp(info.name, "geox_Tube_length") == 0 && strcmp(info.label, "Tube length") == 0);
+    CHECK(strcmp(info.unit, "M") == 0 && strcmp(info.section, "GEOM") == 0 && info.type == READQUIB_TYPE_REAL);
+    CHECK(readquib_value_info_at(READQUIB_KIND_PIRK, 19, &info) == READQUIB_OK);
+    CHECK(strcmp(info.name, "altd_ExchWt_oper") == 0 && strcmp(info.unit, "kg") == 0);
+    CHECK(strcmp(info.section, "ALTD") == 0);
+    CHECK(readquib_value_info_at(READQUIB_KIND_PIRK, 20, &info) == READQUIB_ERROR_ARGUMENT);
+    CHECK(readquib_value_info_at(READQUIB_KIND_NOLD, 0, NULL) == READQUIB_ERROR_ARGUMENT);
+    CHECK(readquib_value_index(READQUIB_KIND_NOLD, "geox_Shell_type_TEMA") == 21);
+    CHECK(readquib_value_index(READQUIB_KIND_PIRK, "geox_numdatapts") == 4);
+    CHECK(readquib_value_index(READQUIB_KIND_PIRK, "geox_Tube_length") == -1);
+
+    CHECK(readquib_section_count(READQUIB_KIND_NOLD) == 2 && readquib_section_count(READQUIB_KIND_PIRK) == 3);
+    CHECK(readquib_section_count(0) == 0);
+    CHECK(strcmp(readquib_section_code(READQUIB_KIND_NOLD, 0), "DIAGNOSTICS") == 0);
+    CHECK(strcmp(readquib_section_code(READQUIB_KIND_PIRK, 2), "ALTD") == 0);
+    CHECK(readquib_section_code(READQUIB_KIND_PIRK, 3) == NULL && readquib_section_code(READQUIB_KIND_NOLD, -1) == NULL);
+
+    CHECK(strcmp(readquib_kind_name(READQUIB_KIND_PIRK), "pirk") == 0 && readquib_kind_name(0) == NULL);
+    CHECK(strcmp(readquib_file_status_name(READQUIB_FILE_WARNING), "warning") == 0);
+    CHECK(strcmp(readquib_section_state_name(READQUIB_SECTION_OTHER_DESIGN), "other design") == 0);
+    CHECK(strcmp(readquib_value_state_name(READQUIB_VALUE_NOT_HELD), "position not held") == 0);
+    CHECK(strcmp(readquib_value_state_name(READQUIB_VALUE_NO_ROW), "no row") == 0);
+    CHECK(readquib_value_state_name(5) == NULL && readquib_section_state_name(-1) == NULL);
+    CHECK(readquib_kind_from_name("NoLd", &kind) == READQUIB_OK && kind == READQUIB_KIND_NOLD);
+    CHECK(readquib_kind_from_name("pirk", &kind) == READQUIB_OK && kind == READQUIB_KIND_PIRK);
+    CHECK(readquib_kind_from_name("nol", &kind) == READQUIB_ERROR_ARGUMENT);
+    CHECK(readquib_kind_from_name("nolds", &kind) == READQUIB_ERROR_ARGUMENT);
+    CHECK(readquib_kind_from_name("", &kind) == READQUIB_ERROR_ARGUMENT);
+}
+
+/* What a read made of a file: its kind, status and problems, the state of
+ * some sections and values. */
+struct expected_state {
+    const char* name;
+    int state;
+};
+
+struct state_case {
+    const char* file;
+    int kind;
+    int status;
+    const char* problems;
+    struct expected_state sections[3];
+    struct expected_state values[6];
+};
+
+static const struct state_case state_cases[] = {
+    /* A run that crashed while it wrote GEOM: what it held is read. */
+    {"nold_cut_off.intout", READQUIB_KIND_NOLD, READQUIB_FILE_WARNING, "GEOM section ends without its end marker",
+     {{"DIAGNOSTICS", READQUIB_SECTION_ENDED}, {"GEOM", READQUIB_SECTION_UNTERMINATED}},
+     {{"diag_numofwarnings", READQUIB_VALUE_READ},
+      {"geox_Shell_dia", READQUIB_VALUE_READ},
+      {"geox_Shell_LargeKShelldia", READQUIB_VALUE_READ},
+      {"geox_Tube_outsidedia_lowfinrootdia", READQUIB_VALUE_NOT_HELD},
+      {"geox_Tube_length", READQUIB_VALUE_NOT_HELD},
+      {"geox_Shell_type_TEMA", READQUIB_VALUE_READ}}},
+    /* GEOM ends at its marker after 48 tokens: position 47 is held, 48 not. */
+    {"../../../tests/fixtures/nold/short_geom.intout", READQUIB_KIND_NOLD, READQUIB_FILE_WARNING,
+     "GEOM section too short for 4 values",
+     {{"DIAGNOSTICS", READQUIB_SECTION_ENDED}, {"GEOM", READQUIB_SECTION_ENDED}},
+     {{"geox_Tube_outsidedia", READQUIB_VALUE_READ},
+      {"geox_Tube_length", READQUIB_VALUE_NOT_HELD},
+      {"geox_Bundle_numtubes", READQUIB_VALUE_NOT_HELD}}},
+    {"nold_no_geom.intout", READQUIB_KIND_NOLD, READQUIB_FILE_WARNING, "GEOM section not found",
+     {{"DIAGNOSTICS", READQUIB_SECTION_ENDED}, {"GEOM", READQUIB_SECTION_NOT_FOUND}},
+     {{"diag_numofwarnings", READQUIB_VALUE_READ},
+      {"geox_numdatapts", READQUIB_VALUE_NOT_FOUND},
+      {"geox_Shell_type_frontendhead_letter", READQUIB_VALUE_NOT_FOUND}}},
+    {"nold_unknown_codes.intout", READQUIB_KIND_NOLD, READQUIB_FILE_OK, "",
+     {{"GEOM", READQUIB_SECTION_ENDED}},
+     {{"geox_Shell_type_frontendhead", READQUIB_VALUE_READ},
+      {"geox_Shell_type_frontendhead_letter", READQUIB_VALUE_NO_LETTER},
+      {"geox_Shell_type_shell_letter", READQUIB_VALUE_NO_LETTER},
+      {"geox_Shell_type_rearendhead_letter", READQUIB_VALUE_READ},
+      {"geox_Shell_type_TEMA", READQUIB_VALUE_NO_LETTER}}},
+    /* The best design's ALTD section is absent: no weights are handed out. */
+    {"pirk_other_design.intout", READQUIB_KIND_PIRK, READQUIB_FILE_WARNING,
+     "no ALTD section of the best design 3; the last one read is of design 2",
+     {{"CONT", READQUIB_SECTION_ENDED}, {"GEOX", READQUIB_SECTION_ENDED}, {"ALTD", READQUIB_SECTION_OTHER_DESIGN}},
+     {{"cont_bestdesignnumber", READQUIB_VALUE_READ},
+      {"geox_ExchLength", READQUIB_VALUE_READ},
+      {"altd_designnum", READQUIB_VALUE_NOT_FOUND},
+      {"altd_ExchWt_empty", READQUIB_VALUE_NOT_FOUND}}},
+    /* GEOX ends after the lengths of exchanger 1 (24 tokens): enough for the
+     * length and volume of one exchanger, not of two in series. */
+    {"pirk_short_geox_series1.intout", READQUIB_KIND_PIRK, READQUIB_FILE_WARNING,
+     "GEOX section too short for 3 values",
+     {{"CONT", READQUIB_SECTION_ENDED}, {"GEOX", READQUIB_SECTION_ENDED}, {"ALTD", READQUIB_SECTION_NOT_READ}},
+     {{"geox_Exch1EffectLength", READQUIB_VALUE_READ},
+      {"geox_ExchLength", READQUIB_VALUE_READ},
+      {"geox_ExchVolume", READQUIB_VALUE_READ},
+      {"geox_maxLen", READQUIB_VALUE_NOT_HELD},
+      {"altd_designnum", READQUIB_VALUE_NOT_FOUND}}},
+    {"pirk_short_geox_series2.intout", READQUIB_KIND_PIRK, READQUIB_FILE_WARNING,
+     "GEOX section too short for 5 values",
+     {{"GEOX", READQUIB_SECTION_ENDED}},
+     {{"geox_Exch1EffectLength", READQUIB_VALUE_READ},
+      {"geox_ExchLength", READQUIB_VALUE_NOT_HELD},
+      {"geox_ExchVolume", READQUIB_VALUE_NOT_HELD}}},
+    {"pirk_known.intout", READQUIB_KIND_PIRK, READQUIB_FILE_OK, "",
+     {{"CONT", READQUIB_SECTION_ENDED}, {"GEOX", READQUIB_SECTION_ENDED}, {"ALTD", READQUIB_SECTION_ENDED}},
+     {{"geox_ExchVolume", READQUIB_VALUE_READ}, {"altd_ExchWt_oper", READQUIB_VALUE_READ}}},
+    /* Read as the other kind: none of its sections, an error. */
+    {"pirk_known.intout", READQUIB_KIND_NOLD, READQUIB_FILE_ERROR, "no DIAGNOSTICS or GEOM section found",
+     {{"DIAGNOSTICS", READQUIB_SECTION_NOT_FOUND}, {"GEOM", READQUIB_SECTION_NOT_FOUND}},
+     {{"diag_numofwarnings", READQUIB_VALUE_NOT_FOUND}}},
+};
+
+static void check_state_case(const struct state_case* c, readquib_result* r)
+{
+    int status = -1;
+    int kind = -1;
+    char problems[256];
+    size_t length = 0;
+    size_t i;
+    CHECK(readquib_kind(r, &kind) == READQUIB_OK && kind == c->kind);
+    CHECK(readquib_file_status(r, &status) == READQUIB_OK);
+    CHECK(readquib_problems(r, problems, sizeof problems, &length) == READQUIB_OK);
+    if (status != c->status || strcmp(problems, c->problems) != 0 || length != strlen(problems)) {
+        printf("  %s: status %d \"%s\", expected %d \"%s\"\n", c->file, status, problems, c->status, c->problems);
+        ++failures;
+    }
+    for (i = 0; i < 3 && c->sections[i].name != NULL; ++i) {
+        int state = -1;
+        int found = -1;
+        CHECK(readquib_section_state(r, c->sections[i].name, &state) == READQUIB_OK);
+        CHECK(readquib_section_found(r, c->sections[i].name, &found) == READQUIB_OK);
+        if (state != c->sections[i].state) {
+            printf("  %s: section %s is %d, expected %d\n", c->file, c->sections[i].name, state, c->sections[i].state);
+            ++failures;
+        }
+        CHECK(found == (state == READQUIB_SECTION_ENDED || state == READQUIB_SECTION_UNTERMINATED));
+    }
+    for (i = 0; i < 6 && c->values[i].name != NULL; ++i) {
+        const char* name = c->values[i].name;
+        int state = -1;
+        int got = -1;
+        int number = 0;
+        double real = 0.0;
+        char letters[8];
+        int expected_status = c->values[i].state == READQUIB_VALUE_NOT_FOUND ? READQUIB_NOT_FOUND
+                              : c->values[i].state == READQUIB_VALUE_NOT_HELD ? READQUIB_NOT_HELD
+                                                                               : READQUIB_OK;
+        CHECK(readquib_value_state(r, name, &state) == READQUIB_OK);
+        if (state != c->values[i].state) {
+            printf("  %s: value %s is %d, expected %d\n", c->file, name, state, c->values[i].state);
+            ++failures;
+        }
+        switch (readquib_value_type(c->kind, name)) {
+        case READQUIB_TYPE_INTEGER: got = readquib_get_int(r, name, &number); break;
+        case READQUIB_TYPE_REAL: got = readquib_get_double(r, name, &real, NULL, 0); break;
+        default: got = readquib_get_letters(r, name, letters, sizeof letters, NULL); break;
+        }
+        CHECK(got == expected_status);
+    }
+}
+
+static void test_states(void)
+{
+    size_t i;
+    for (i = 0; i < sizeof state_cases / sizeof state_cases[0]; ++i) {
+        readquib_result* r = open_silent(state_cases[i].file, state_cases[i].kind);
+        check_state_case(&state_cases[i], r);
+        readquib_close(r);
+    }
+    {
+        /* No ALTD section read for best design 0, and no warning for it. */
+        readquib_result* r = NULL;
+        char path[1024];
+        int state = -1;
+        int status = -1;
+        snprintf(path, sizeof path, "%s/../../../tests/fixtures/pirk/best_design_zero.intout", fixture_dir);
+        CHECK(readquib_open(path, READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_OK);
+        if (r != NULL) {
+            CHECK(readquib_section_state(r, "ALTD", &state) == READQUIB_OK && state == READQUIB_SECTION_NOT_READ);
+            CHECK(readquib_value_state(r, "altd_ExchWt_oper", &state) == READQUIB_OK &&
+                  state == READQUIB_VALUE_NOT_FOUND);
+            CHECK(readquib_file_status(r, &status) == READQUIB_OK && status == READQUIB_FILE_OK);
+            readquib_close(r);
+        }
+    }
+}
+
+/* The file tells its kind by its first marker of either kind, read as the
+ * library reads lines. */
+static void test_kind_rule(void)
+{
+    readquib_result* r = NULL;
+    int kind = -1;
+    CHECK(readquib_tell_kind(fixture("nold_known.intout"), &kind) == READQUIB_OK && kind == READQUIB_KIND_NOLD);
+    CHECK(readquib_tell_kind(fixture("nold_geom_first.intout"), &kind) == READQUIB_OK && kind == READQUIB_KIND_NOLD);
+    CHECK(readquib_tell_kind(fixture("pirk_known.intout"), &kind) == READQUIB_OK && kind == READQUIB_KIND_PIRK);
+    CHECK(readquib_tell_kind(fixture("nold_cut_off.intout"), &kind) == READQUIB_OK && kind == READQUIB_KIND_NOLD);
+    CHECK(readquib_tell_kind(fixture("kind_altd_first.intout"), &kind) == READQUIB_OK && kind == READQUIB_KIND_NOLD);
+
+    /* Its marker lies past a 0x1A byte: no kind, on every platform. */
+    CHECK(readquib_tell_kind(fixture("kind_after_end_of_text.intout"), &kind) == READQUIB_ERROR_KIND);
+    CHECK(strcmp(readquib_error_text(), "no section marker of either kind") == 0);
+    r = (readquib_result*)&failures;
+    CHECK(readquib_open(fixture("kind_after_end_of_text.intout"), READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) ==
+          READQUIB_ERROR_KIND);
+    CHECK(r == NULL);
+    CHECK(strcmp(readquib_error_text(), "no section marker of either kind") == 0);
+
+    r = open_silent("pirk_known.intout", READQUIB_KIND_AUTO);
+    CHECK(readquib_kind(r, &kind) == READQUIB_OK && kind == READQUIB_KIND_PIRK);
+    CHECK(strcmp(readquib_error_text(), "") == 0);
+    readquib_close(r);
+
+    CHECK(readquib_tell_kind(fixture("no_such_file.intout"), &kind) == READQUIB_ERROR_OPEN);
+    CHECK(strcmp(readquib_error_text(), "No such file or directory") == 0);
+    CHECK(readquib_tell_kind(NULL, &kind) == READQUIB_ERROR_ARGUMENT);
+}
+
+/* A name that is not ASCII, given in UTF-8: on Windows opened by its wide
+ * name. */
+static void test_utf8_name(void)
+{
+    readquib_result* r = NULL;
+    char path[1024];
+    int value = 0;
+    snprintf(path, sizeof path, "%s/../names/\xc3\xa9" "changeur \xe6\xb8\xa9.intout", fixture_dir);
+    CHECK(readquib_open(path, READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_OK);
+    if (r != NULL) {
+        CHECK(readquib_get_int(r, "diag_numofwarnings", &value) == READQUIB_OK && value == 3);
+        readquib_close(r);
+    }
+    /* Bytes that are not UTF-8 are refused on Windows, and a file of that
+     * name does not exist elsewhere. */
+    snprintf(path, sizeof path, "%s/../names/\xc3" "changeur.intout", fixture_dir);
+    CHECK(readquib_open(path, READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_OPEN);
+}
+
+/* Standard input, read once to its end, whatever it is. */
+static void test_stdin(void)
+{
+    readquib_result* r = NULL;
+    int kind = -1;
+    int value = 0;
+    if (freopen(fixture("pirk_known.intout"), "r", stdin) == NULL) {
+        printf("cannot reopen standard input\n");
+        ++failures;
+        return;
+    }
+    CHECK(readquib_open_stdin(READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_OK);
+    if (r != NULL) {
+        CHECK(readquib_kind(r, &kind) == READQUIB_OK && kind == READQUIB_KIND_PIRK);
+        CHECK(readquib_get_int(r, "altd_designnum", &value) == READQUIB_OK && value == 3);
+        readquib_close(r);
+    }
+    /* Consumed: nothing is left for a second read. */
+    CHECK(readquib_open_stdin(READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_KIND);
+    CHECK(r == NULL);
+    /* Read as a kind, it is still read to its end, past the ALTD section of
+     * design 4, which the search for design 3 never reaches. */
+    if (freopen(fixture("pirk_known.intout"), "r", stdin) == NULL) {
+        ++failures;
+        return;
+    }
+    CHECK(readquib_open_stdin(READQUIB_KIND_PIRK, READQUIB_MESSAGES_SILENT, &r) == READQUIB_OK);
+    readquib_close(r);
+    CHECK(getc(stdin) == EOF);
+}
+
+#if !defined(_WIN32)
+struct fifo_writer {
+    const char* fifo;
+    const char* source;
+};
+
+static void* write_fifo(void* argument)
+{
+    const struct fifo_writer* writer = (const struct fifo_writer*)argument;
+    FILE* in = fopen(writer->source, "rb");
+    FILE* out = fopen(writer->fifo, "wb");
+    char block[512];
+    size_t got;
+    while (in != NULL && out != NULL && (got = fread(block, 1, sizeof block, in)) > 0) {
+        fwrite(block, 1, got, out);
+    }
+    if (in != NULL) {
+        fclose(in);
+    }
+    if (out != NULL) {
+        fclose(out);
+    }
+    return NULL;
+}
+
+/* A named pipe is read once and tells its kind all the same. */
+static void test_fifo(void)
+{
+    char fifo[] = "/tmp/readquib_c_test_fifo_XXXXXX";
+    struct fifo_writer writer;
+    pthread_t thread;
+    readquib_result* r = NULL;
+    char source[1024];
+    int kind = -1;
+    double weight = 0.0;
+    int fd = mkstemp(fifo);
+    if (fd < 0) {
+        ++failures;
+        return;
+    }
+    close(fd);
+    unlink(fifo);
+    if (mkfifo(fifo, 0600) != 0) {
+        ++failures;
+        return;
+    }
+    snprintf(source, sizeof source, "%s", fixture("pirk_known.intout"));
+    writer.fifo = fifo;
+    writer.source = source;
+    pthread_create(&thread, NULL, write_fifo, &writer);
+    CHECK(readquib_open(fifo, READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_OK);
+    pthread_join(thread, NULL);
+    if (r != NULL) {
+        CHECK(readquib_kind(r, &kind) == READQUIB_OK && kind == READQUIB_KIND_PIRK);
+        CHECK(readquib_get_double(r, "altd_ExchWt_fullwater", &weight, NULL, 0) == READQUIB_OK && weight == 2100.5);
+        readquib_close(r);
+    }
+    unlink(fifo);
+}
+#endif
+
+/* Every row of a table is what the single read of its file gives. */
+struct progress_record {
+    size_t calls;
+    size_t last_done;
+    int went_back;
+#if !defined(_WIN32)
+    pthread_t caller;
+    int other_thread;
+#endif
+};
+
+static void note_progress(void* context, size_t done, size_t count)
+{
+    struct progress_record* record = (struct progress_record*)context;
+    (void)count;
+    if (done < record->last_done) {
+        record->went_back = 1;
+    }
+    record->last_done = done;
+    ++record->calls;
+#if !defined(_WIN32)
+    if (!pthread_equal(pthread_self(), record->caller)) {
+        record->other_thread = 1;
+    }
+#endif
+}
+
+static int same_double(double a, double b)
+{
+    return memcmp(&a, &b, sizeof a) == 0;
+}
+
+static void check_row(const readquib_table* table, size_t row, const char* path, int kind)
+{
+    readquib_result* r = NULL;
+    const int status = readquib_open(path, kind, READQUIB_MESSAGES_SILENT, &r);
+    int k;
+    if (status != READQUIB_OK) {
+        CHECK(readquib_table_kinds(table)[row] == 0);
+        CHECK(readquib_table_statuses(table)[row] == READQUIB_FILE_ERROR);
+        CHECK(strcmp(readquib_table_problems(table, row), readquib_error_text()) == 0);
+        for (k = READQUIB_KIND_NOLD; k <= READQUIB_KIND_PIRK; ++k) {
+            CHECK(readquib_table_value_states(table, k, 0)[row] == READQUIB_VALUE_NO_ROW);
+            CHECK(readquib_table_section_states(table, k, 0)[row] == READQUIB_SECTION_NOT_READ);
+        }
+        return;
+    }
+    {
+        int file_kind = 0;
+        int file_status = 0;
+        char problems[512];
+        readquib_kind(r, &file_kind);
+        readquib_file_status(r, &file_status);
+        readquib_problems(r, problems, sizeof problems, NULL);
+        CHECK(readquib_table_kinds(table)[row] == file_kind);
+        CHECK(readquib_table_statuses(table)[row] == file_status);
+        CHECK(strcmp(readquib_table_problems(table, row), problems) == 0);
+        for (k = READQUIB_KIND_NOLD; k <= READQUIB_KIND_PIRK; ++k) {
+            int i;
+            for (i = 0; i < readquib_section_count(k); ++i) {
+                int state = READQUIB_SECTION_NOT_READ;
+                if (k == file_kind) {
+                    readquib_section_state(r, readquib_section_code(k, i), &state);
+                }
+                CHECK(readquib_table_section_states(table, k, i)[row] == state);
+            }
+            for (i = 0; i < readquib_value_count(k); ++i) {
+                readquib_value_info info;
+                int state = READQUIB_VALUE_NO_ROW;
+                readquib_value_info_at(k, i, &info);
+                if (k != file_kind) {
+                    CHECK(readquib_table_value_states(table, k, i)[row] == state);
+                    continue;
+                }
+                readquib_value_state(r, info.name, &state);
+                CHECK(readquib_table_value_states(table, k, i)[row] == state);
+                if (info.type == READQUIB_TYPE_INTEGER) {
+                    int value = 0;
+                    readquib_get_int(r, info.name, &value);
+                    CHECK(readquib_table_integers(table, k, i)[row] == value);
+                    CHECK(readquib_table_reals(table, k, i) == NULL);
+                } else if (info.type == READQUIB_TYPE_REAL) {
+                    double value = 0.0;
+                    readquib_get_double(r, info.name, &value, NULL, 0);
+                    CHECK(same_double(readquib_table_reals(table, k, i)[row], value));
+                } else {
+                    char letters[8];
+                    size_t width = 0;
+                    const char* column = readquib_table_letters(table, k, i, &width);
+                    readquib_get_letters(r, info.name, letters, sizeof letters, NULL);
+                    CHECK(width == 4 && strcmp(column + row * width, letters) == 0);
+                }
+            }
+        }
+    }
+    readquib_close(r);
+}
+
+static void test_table(void)
+{
+    static const char* const names[] = {"nold_known.intout",        "pirk_known.intout",   "nold_cut_off.intout",
+                                        "pirk_other_design.intout", "nold_unknown_codes.intout",
+                                        "no_such_file.intout",      "kind_after_end_of_text.intout",
+                                        "nold_no_geom.intout",      "nold_geom_first.intout"};
+    enum { kFiles = sizeof names / sizeof names[0], kRepeats = 7 };
+    static char paths[kFiles * kRepeats + 1][1024];
+    const char* list[kFiles * kRepeats + 1];
+    static const int jobs[] = {0, 1, 3};
+    static const int kinds[] = {READQUIB_KIND_AUTO, READQUIB_KIND_NOLD};
+    size_t n;
+    size_t j;
+    size_t k;
+    for (n = 0; n < kFiles * kRepeats; ++n) {
+        snprintf(paths[n], sizeof paths[n], "%s", fixture(names[n % kFiles]));
+        list[n] = paths[n];
+    }
+    snprintf(paths[n], sizeof paths[n], "%s", fixture_dir);
+    list[n] = paths[n];
+    ++n;
+    for (j = 0; j < sizeof jobs / sizeof jobs[0]; ++j) {
+        for (k = 0; k < sizeof kinds / sizeof kinds[0]; ++k) {
+            readquib_table* table = NULL;
+            struct progress_record record;
+            size_t row;
+            memset(&record, 0, sizeof record);
+#if !defined(_WIN32)
+            record.caller = pthread_self();
+#endif
+            CHECK(readquib_read_table(list, n, kinds[k], jobs[j], note_progress, &record, &table) == READQUIB_OK);
+            if (table == NULL) {
+                continue;
+            }
+            CHECK(readquib_table_rows(table) == n);
+            CHECK(record.calls >= 1 && record.last_done == n && !record.went_back);
+            /* Alone, the calling thread tells the progress after every file. */
+            CHECK(jobs[j] != 1 || record.calls >= n);
+#if !defined(_WIN32)
+            CHECK(!record.other_thread);
+#endif
+            for (row = 0; row < n; ++row) {
+                check_row(table, row, list[row], kinds[k]);
+            }
+            CHECK(readquib_table_problems(table, n) == NULL);
+            CHECK(readquib_table_value_states(table, 0, 0) == NULL);
+            CHECK(readquib_table_value_states(table, READQUIB_KIND_PIRK, 20) == NULL);
+            CHECK(readquib_table_integers(table, READQUIB_KIND_NOLD, 14) == NULL);
+            CHECK(readquib_table_section_states(table, READQUIB_KIND_NOLD, 2) == NULL);
+            readquib_table_free(table);
+        }
+    }
+    {
+        readquib_table* table = (readquib_table*)&failures;
+        CHECK(readquib_read_table(list, n, 3, 0, NULL, NULL, &table) == READQUIB_ERROR_ARGUMENT && table == NULL);
+        CHECK(readquib_read_table(NULL, 2, 0, 0, NULL, NULL, &table) == READQUIB_ERROR_ARGUMENT);
+        CHECK(readquib_read_table(list, 0, 0, 0, NULL, NULL, &table) == READQUIB_OK && table != NULL);
+        CHECK(readquib_table_rows(table) == 0);
+        readquib_table_free(table);
+        readquib_table_free(NULL);
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc > 1) {
         fixture_dir = argv[1];
     }
+    test_catalogue();
+    test_states();
+    test_kind_rule();
+    test_table();
+#if !defined(_WIN32)
+    test_fifo();
+#endif
     test_nold_values();
     test_pirk_values();
     test_names();
     test_buffers();
     test_errors();
     test_messages();
+    test_utf8_name();
+    test_stdin();
     printf("%s\n", failures == 0 ? "all checks passed" : "some checks failed");
     return failures == 0 ? 0 : 1;
 }

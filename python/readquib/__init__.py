@@ -1,41 +1,48 @@
 """Results of NOLD (shell-and-tube) and PIRK (plate-fin) INTOUT files.
 
     import readquib
-    result = readquib.read("run.intout")          # kind found from the file
-    result["geox_Tube_length"]                    # Quantity(value=6.096, unit='M', known=None)
-    result.value("geox_Shell_type_TEMA")          # 'AES'
-    frame = readquib.to_frame(["a.intout", "b.intout"])   # needs pandas
+    result = readquib.read("run.intout")          # kind told by the file
+    result["geox_Tube_length"]                    # Quantity(value=6.096, unit='M', known=None, state='read')
+    result.status, result.problems                # 'ok', ()
+    results = readquib.read_many(paths, errors="collect")   # on all cores, in order
+    frame = readquib.to_frame(results)            # pandas, one row per file
 
-Values are named as in the C interface (ReadQUIBUtilC.h): the C++ getter's
-name without "Get_", "diag_numofwarnings", "geox_Tube_length", with
-"geox_Shell_type_TEMA" and "..._letter" for the letters. The values are those of the
-ReadQUIBUtil library, handed out as the file gives them; a value whose
-section was not found reads as 0 (see Result.sections).
+Values are named as in the C interface (ReadQUIBUtilC.h) and in every output
+of the project (docs/outputs.md): the C++ getter's name without "Get_", with
+"..._letter" and "geox_Shell_type_TEMA" for the letters. A value is given only
+when it was read: one whose section was not found, or that the section did
+not reach, is None (NA in a frame), with its state saying why.
 
-The package loads the ReadQUIBUtilC library with ctypes. It looks for it
-beside the package, then at the path in the environment variable
-READQUIB_LIBRARY, then on the system's search path.
+The package loads the ReadQUIBUtilC library with ctypes: beside the package
+(where the build, the wheel and `cmake --install` put it), then at the path in
+the environment variable READQUIB_LIBRARY, then on the system's search path.
+Names, units, labels, sections and the kind rule all come from the library.
 """
 
 import ctypes
 import os
-import sys
-from collections.abc import Mapping
-from dataclasses import dataclass, field
-from typing import NamedTuple, Optional, Union
+import stat
 
 from . import _library as _c
+from ._catalogue import ValueInfo, catalogue, kind_code
 from ._errors import CannotOpenError, LibraryNotFoundError, NotIntoutError, ReadQuibError
+from ._results import Quantity, Result, ResultList
+from ._table import native_path, read_batches, shown_path
 
 __all__ = [
     "read",
     "read_many",
     "to_frame",
     "detect_kind",
+    "kinds",
     "value_names",
+    "values",
+    "sections",
     "library_path",
     "Result",
+    "ResultList",
     "Quantity",
+    "ValueInfo",
     "ReadQuibError",
     "CannotOpenError",
     "NotIntoutError",
@@ -43,54 +50,7 @@ __all__ = [
 ]
 __version__ = "1.0.0"
 
-KINDS = ("nold", "pirk")
-_KIND_CODES = {"nold": _c.KIND_NOLD, "pirk": _c.KIND_PIRK}
-_SECTIONS = {"nold": ("DIAGNOSTICS", "GEOM"), "pirk": ("CONT", "GEOX", "ALTD")}
-# The sections one of which a file of the kind must open.
-_REQUIRED = {"nold": ("DIAGNOSTICS", "GEOM"), "pirk": ("CONT", "GEOX")}
-_MESSAGE_MODES = {"print": _c.MESSAGES_PRINT, "silent": _c.MESSAGES_SILENT, "capture": _c.MESSAGES_CAPTURE}
-
-# Start markers that tell the kind, compared over their 7 characters as the
-# library's section reader compares them.
-_MARKERS = {b" %%DIAG": "nold", b" %%GEOM": "nold", b" %%CONT": "pirk", b" %%GEOX": "pirk"}
-# The library reads a line in pieces of at most 255 characters.
-_PIECE = 255
-
-
-class Quantity(NamedTuple):
-    """One value: a number, or the letters of a type code."""
-
-    value: Union[int, float, str]
-    unit: str = ""  # "M", "M2", "M3", "kg"; "" for counts, codes and letters
-    known: Optional[bool] = None  # letters only: False when a default letter stands in
-
-
-@dataclass(frozen=True)
-class Result(Mapping):
-    """The values of one file, a mapping from value name to Quantity."""
-
-    path: str
-    kind: str  # "nold" or "pirk"
-    quantities: dict = field(repr=False)
-    sections: dict  # block code -> whether the section was found
-    messages: str = field(default="", repr=False)  # the library's progress messages
-
-    def __getitem__(self, name):
-        return self.quantities[name]
-
-    def __iter__(self):
-        return iter(self.quantities)
-
-    def __len__(self):
-        return len(self.quantities)
-
-    def value(self, name):
-        """The number or letters alone."""
-        return self.quantities[name].value
-
-    def unit(self, name):
-        """The unit text, "" for a value without one."""
-        return self.quantities[name].unit
+ERRORS = ("raise", "skip", "collect")
 
 
 def library_path():
@@ -98,206 +58,176 @@ def library_path():
     return _c.load()[1]
 
 
+def kinds():
+    """The names of the kinds of file: ("nold", "pirk")."""
+    return tuple(catalogue().kind_codes)
+
+
+def values(kind):
+    """The ValueInfo (name, label, unit, section, type) of every value of a
+    kind, in the order of every output."""
+    return list(catalogue().values[kind_code(_required(kind))])
+
+
 def value_names(kind):
-    """The names of the values of a kind ("nold" or "pirk"), in order."""
-    return [name for name, _ in _value_table(_kind_name(kind))]
+    """The names of the values of a kind, in order."""
+    return [info.name for info in values(kind)]
 
 
-_tables = {}
+def sections(kind):
+    """The block codes of a kind's sections, in reading order."""
+    return list(catalogue().sections[kind_code(_required(kind))])
 
 
-def _value_table(kind):
-    """[(name, type)] of a kind, asked of the library once."""
-    if kind not in _tables:
-        library = _c.load()[0]
-        code = _KIND_CODES[kind]
-        table = []
-        buffer = ctypes.create_string_buffer(128)
-        for index in range(library.readquib_value_count(code)):
-            _check(library, library.readquib_value_name(code, index, buffer, len(buffer)), "value name")
-            table.append((buffer.value.decode("ascii"), library.readquib_value_type(code, buffer.value)))
-        _tables[kind] = table
-    return _tables[kind]
-
-
-_NOT_FOUND = 10
-_NOT_HELD = 11
-
-
-def _kind_name(kind):
-    name = str(kind).lower()
-    if name not in KINDS:
-        raise ValueError(f"kind must be 'nold', 'pirk' or None, not {kind!r}")
-    return name
-
-
-def _check(library, status, what):
-    # A value not read (its section not found, its position not held) still
-    # comes with the number the C++ getter gives.
-    if status not in (_c.OK, _NOT_FOUND, _NOT_HELD):
-        text = library.readquib_status_text(status).decode("ascii", "replace")
-        if status == _c.ERROR_MEMORY:
-            raise MemoryError(f"{what}: {text}")
-        raise ReadQuibError(f"{what}: {text} (status {status})")
-
-
-def _native_path(path):
-    """The path as the narrow text the library's fopen takes."""
-    if sys.platform == "win32":
-        return os.fspath(path).encode("mbcs")
-    return os.fsencode(path)
-
-
-def detect_kind(path):
-    """ "nold" or "pirk", from the first line that opens a DIAGNOSTICS or GEOM
-    section (NOLD) or a CONT or GEOX section (PIRK)."""
-    kind = _first_marker(path, KINDS)
+def _required(kind):
     if kind is None:
-        raise NotIntoutError(
-            f"{os.fspath(path)}: not a NOLD or PIRK INTOUT file: no line opens a DIAGNOSTICS, GEOM, CONT or GEOX"
-            " section"
-        )
+        raise ValueError("a kind is needed here: 'nold' or 'pirk'")
     return kind
 
 
-def _first_marker(path, kinds):
-    """The kind of the first start marker of one of `kinds`, or None."""
-    try:
-        with open(path, "rb") as stream:
-            for line in stream:
-                # Text mode on Windows ends the file at a 0x1A byte.
-                end = line.find(b"\x1a") if sys.platform == "win32" else -1
-                kind = _kind_of_line(line if end < 0 else line[:end], kinds)
-                if kind or end >= 0:
-                    return kind
-    except OSError as error:
-        raise CannotOpenError(error.errno, f"cannot open {os.fspath(path)!s}: {error.strerror}") from error
-    return None
-
-
-def _kind_of_line(line, kinds):
-    for start in range(0, max(len(line), 1), _PIECE):
-        piece = line[start : start + _PIECE].split(b"\0", 1)[0]
-        kind = _MARKERS.get(piece[:7])
-        if kind in kinds:
-            return kind
-    return None
-
-
-def read(path, kind=None, messages="capture"):
-    """Reads one INTOUT file.
-
-    kind: "nold", "pirk", or None to tell it from the file's section markers.
-    messages: what becomes of the library's progress messages: "capture"
-    (kept in Result.messages), "silent" (dropped) or "print" (left on the
-    process's standard output).
-
-    Raises CannotOpenError when the file cannot be opened, NotIntoutError
-    when no line of it opens a section of its kind (DIAGNOSTICS or GEOM for
-    NOLD, CONT or GEOX for PIRK). Sections that the library's forward reading
-    passes over, such as a GEOM section before the DIAGNOSTICS section, read
-    as 0 and show as not found in Result.sections.
-    """
-    if messages not in _MESSAGE_MODES:
-        raise ValueError(f"messages must be 'capture', 'silent' or 'print', not {messages!r}")
-    if kind is None:
-        kind = detect_kind(path)
-    else:
-        kind = _kind_name(kind)
-        if _first_marker(path, (kind,)) is None:
-            names = " or ".join(_REQUIRED[kind])
-            raise NotIntoutError(f"{os.fspath(path)}: not a {kind.upper()} INTOUT file: no line opens a {names} section")
+def detect_kind(path):
+    """ "nold" or "pirk", as the library's kind rule tells it from the file's
+    first DIAGNOSTICS or GEOM (NOLD), CONT or GEOX (PIRK) start marker. A pipe
+    is consumed."""
     library = _c.load()[0]
-    shown = os.fspath(path)
-    try:
-        native = _native_path(path)
-    except UnicodeError as error:
-        raise CannotOpenError(f"cannot open {shown}: the path has characters the library cannot take") from error
-
-    handle = ctypes.c_void_p()
-    status = library.readquib_open(native, _KIND_CODES[kind], _MESSAGE_MODES[messages], ctypes.byref(handle))
+    code = ctypes.c_int()
+    status = library.readquib_tell_kind(native_path(path), ctypes.byref(code))
+    shown = shown_path(path)
     if status == _c.ERROR_OPEN:
-        raise CannotOpenError(f"cannot open {shown}")
-    _check(library, status, shown)
+        raise _cannot_open(shown, "cannot be opened")
+    if status == _c.ERROR_KIND:
+        raise NotIntoutError(f"{shown}: not a NOLD or PIRK INTOUT file: no section marker of either kind")
+    if status != _c.OK:
+        raise ReadQuibError(f"{shown}: {library.readquib_status_text(status).decode('ascii', 'replace')}")
+    return catalogue().kind_names[code.value]
+
+
+def _jobs(jobs):
+    if jobs is None:
+        return 0
+    if not isinstance(jobs, int) or isinstance(jobs, bool) or jobs < 1:
+        raise ValueError(f"jobs must be a number of threads of 1 or more, or None for every core, not {jobs!r}")
+    return jobs
+
+
+def _cannot_open(shown, reason):
+    """CannotOpenError with the system's reason when there is one."""
     try:
-        return _collect(library, handle, shown, kind)
-    finally:
-        library.readquib_close(handle)
+        mode = os.stat(shown).st_mode
+    except OSError as error:
+        return CannotOpenError(error.errno, f"cannot open {shown}: {error.strerror}")
+    if stat.S_ISDIR(mode):
+        return CannotOpenError(f"cannot open {shown}: is a directory")
+    return CannotOpenError(f"cannot open {shown}: {reason}")
 
 
-def _collect(library, handle, path, kind):
-    found = ctypes.c_int()
-    sections = {}
-    for code in _SECTIONS[kind]:
-        _check(library, library.readquib_section_found(handle, code.encode(), ctypes.byref(found)), path)
-        sections[code] = bool(found.value)
-    quantities = {}
-    integer = ctypes.c_int()
-    real = ctypes.c_double()
-    text = ctypes.create_string_buffer(8)
-    for name, value_type in _value_table(kind):
-        key = name.encode("ascii")
-        if value_type == _c.TYPE_INTEGER:
-            _check(library, library.readquib_get_int(handle, key, ctypes.byref(integer)), name)
-            quantities[name] = Quantity(integer.value)
-        elif value_type == _c.TYPE_REAL:
-            _check(library, library.readquib_get_double(handle, key, ctypes.byref(real), text, len(text)), name)
-            quantities[name] = Quantity(real.value, text.value.decode("ascii"))
-        else:
-            known = ctypes.c_int()
-            _check(
-                library,
-                library.readquib_get_letters(handle, key, text, len(text), ctypes.byref(known)),
-                name,
-            )
-            quantities[name] = Quantity(text.value.decode("ascii"), "", bool(known.value))
-
-    length = ctypes.c_size_t()
-    _check(library, library.readquib_messages(handle, None, 0, ctypes.byref(length)), path)
-    buffer = ctypes.create_string_buffer(length.value + 1)
-    _check(library, library.readquib_messages(handle, buffer, len(buffer), None), path)
-    return Result(path, kind, quantities, sections, buffer.value.decode("latin-1"))
-
-
-def read_many(paths, kind=None, messages="capture"):
-    """Reads every file of `paths`, in order, into a list of Results; the first
-    file that cannot be read raises its error."""
-    return [read(path, kind=kind, messages=messages) for path in paths]
-
-
-def to_frame(items, kind=None):
-    """A pandas DataFrame with one row per file: columns "path" and "kind",
-    then one column per value (and "<name>_known" for the letters); the
-    units, by column, in frame.attrs["units"]. `items` are Results, or paths
-    that are read first. Needs pandas."""
+def _error_of(result):
+    """The exception for a file that could not be read: CannotOpenError when
+    the file cannot be opened, NotIntoutError when it is not an INTOUT file
+    of the kind."""
+    reason = "; ".join(result.problems) or "cannot be read"
+    path = result.path
     try:
-        import pandas
-    except ImportError as error:
-        raise ImportError("readquib.to_frame needs pandas, which is not installed") from error
+        mode = os.stat(path).st_mode
+        opens = not stat.S_ISDIR(mode) and os.access(path, os.R_OK)
+    except OSError:
+        opens = False
+    if not opens:
+        return _cannot_open(path, reason)
+    return NotIntoutError(f"{path}: {reason}")
+
+
+def read_many(paths, kind=None, jobs=None, errors="raise", progress=None):
+    """Reads every file of `paths` on the library's threads; the results come
+    in the order of `paths`.
+
+    kind: "nold", "pirk" (any case), or None: each file as it tells.
+    jobs: threads; None for one per processor the process may use.
+    errors: what becomes of a file that cannot be read (cannot be opened, or
+      no section of its kind): "raise" its CannotOpenError or NotIntoutError,
+      "skip" it, or "collect" it as a Result with status "error" and the
+      reason in its problems (a row in to_frame). Warnings (a missing or
+      unterminated section, the best design's weights not there) never raise:
+      the Result's status says "warning".
+    progress: None shows the files done on standard error when it is a
+      terminal and the run takes more than a second; True or False force it.
+    """
+    return _read(paths, kind, jobs, errors, progress, keep_table=False)
+
+
+def _read(paths, kind, jobs, errors, progress, keep_table):
+    if errors not in ERRORS:
+        raise ValueError(f"errors must be 'raise', 'skip' or 'collect', not {errors!r}")
+    if isinstance(paths, (str, bytes, os.PathLike)):
+        raise TypeError("read_many takes a list of paths; read takes one")
+    code = kind_code(kind)
+    threads = _jobs(jobs)
+
+    def stop_at_the_first_error(columns, _start):
+        if errors == "raise":
+            failed = (columns.statuses == _c.FILE_ERROR).nonzero()[0]
+            if len(failed):
+                raise _error_of(Result(columns, int(failed[0])))
+
+    columns = read_batches(paths, code, threads, progress, stop_at_the_first_error, keep_table)
+    if errors == "skip":
+        columns = columns.take((columns.statuses != _c.FILE_ERROR).nonzero()[0])
+    return ResultList(columns)
+
+
+def read(path, kind=None):
+    """Reads one INTOUT file (a pipe or FIFO is read once) into a Result.
+
+    kind: "nold", "pirk" (any case), or None to tell it from the file's first
+    section marker. Raises CannotOpenError when the file cannot be opened,
+    NotIntoutError when it has no section of its kind.
+    """
+    # The one file's values stay in the C table until they are asked for.
+    return _read([path], kind, 1, "raise", False, keep_table=True)[0]
+
+
+def to_frame(items, kind=None, jobs=None, errors="raise"):
+    """A pandas DataFrame with one row per file.
+
+    Columns: path, kind, status, problems (joined by "; "), sections (the
+    block codes found), then every value of `kind` (None: the NOLD values,
+    then the PIRK values; the name both have shares a column), each letters
+    value followed by its "<name>_known". Integers are Int32, reals Float64,
+    letters string, the flags boolean, all nullable: NA for a value not read.
+    frame.attrs["units"] and frame.attrs["labels"] give each value's unit and
+    label. `items`: the ResultList of read_many, Results, or paths, which
+    are read here (with `jobs` and `errors` as for read_many).
+    """
+    from ._frame import frame_of
+
     if isinstance(items, (str, bytes, os.PathLike, Result)):
         items = [items]
-    results = [item if isinstance(item, Result) else read(item, kind=kind) for item in items]
-    rows = []
-    units = {}
-    integers = set()
-    columns = ["path", "kind"]
+    code = kind_code(kind)
+    if isinstance(items, ResultList):
+        columns = items._columns
+    else:
+        items = list(items)
+        if items and all(isinstance(item, Result) for item in items):
+            columns = _columns_of_results(items)
+        elif any(isinstance(item, Result) for item in items):
+            raise TypeError("to_frame takes Results or paths, not both")
+        else:
+            columns = read_many(items, kind=kind, jobs=jobs, errors=errors)._columns
+    return frame_of(columns, code)
+
+
+def _columns_of_results(results):
+    """The rows of Results, taken from the columns they view, in order."""
+    import numpy
+
+    from ._table import Columns
+
+    parts = []
+    run = []
     for result in results:
-        row = {"path": result.path, "kind": result.kind}
-        for name, quantity in result.items():
-            if name not in units:
-                units[name] = quantity.unit
-                if isinstance(quantity.value, int):
-                    integers.add(name)
-                columns.append(name)
-                if quantity.known is not None:
-                    columns.append(name + "_known")
-            row[name] = quantity.value
-            if quantity.known is not None:
-                row[name + "_known"] = quantity.known
-        rows.append(row)
-    frame = pandas.DataFrame(rows, columns=columns)
-    # Counts and codes stay integers where a file of the other kind has none.
-    for name in integers:
-        frame[name] = frame[name].astype("Int64")
-    frame.attrs["units"] = units
-    return frame
+        if run and result._columns is not run[0]._columns:
+            parts.append(run[0]._columns.take(numpy.array([r._row for r in run])))
+            run = []
+        run.append(result)
+    parts.append(run[0]._columns.take(numpy.array([r._row for r in run])))
+    return Columns.join(parts)

@@ -18,50 +18,81 @@ else:
 
 ENVIRONMENT_VARIABLE = "READQUIB_LIBRARY"
 
-# Status results of the C interface.
+# Codes of the C interface (ReadQUIBUtilC.h); everything else, names,
+# units, labels, sections and the kind rule, is asked of the library.
 OK = 0
 ERROR_ARGUMENT = 1
 ERROR_OPEN = 2
-ERROR_NAME = 3
-ERROR_TYPE = 4
-ERROR_BUFFER = 5
 ERROR_MEMORY = 6
-ERROR_MESSAGES = 7
+ERROR_KIND = 9
 
-KIND_NOLD = 1
-KIND_PIRK = 2
-
-MESSAGES_PRINT = 0
-MESSAGES_SILENT = 1
-MESSAGES_CAPTURE = 2
+KIND_AUTO = 0
 
 TYPE_INTEGER = 1
 TYPE_REAL = 2
 TYPE_LETTERS = 3
 
-_c_int_p = ctypes.POINTER(ctypes.c_int)
-_c_size_p = ctypes.POINTER(ctypes.c_size_t)
-_c_double_p = ctypes.POINTER(ctypes.c_double)
+FILE_OK = 0
+FILE_WARNING = 1
+FILE_ERROR = 2
+
+SECTION_ENDED = 1
+SECTION_UNTERMINATED = 2
+SECTION_NOT_READ = 3
+
+VALUE_READ = 0
+VALUE_NO_LETTER = 3
+VALUE_NO_ROW = 4
+
+
+class ValueInfo(ctypes.Structure):
+    """readquib_value_info."""
+
+    _fields_ = [
+        ("name", ctypes.c_char_p),
+        ("label", ctypes.c_char_p),
+        ("unit", ctypes.c_char_p),
+        ("section", ctypes.c_char_p),
+        ("type", ctypes.c_int),
+    ]
+
+
+PROGRESS = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_size_t, ctypes.c_size_t)
+
+_int = ctypes.c_int
+_size = ctypes.c_size_t
+_text = ctypes.c_char_p
+_handle = ctypes.c_void_p
+_address = ctypes.c_void_p  # const arrays, read with numpy
+_int_p = ctypes.POINTER(ctypes.c_int)
+_size_p = ctypes.POINTER(ctypes.c_size_t)
 
 _PROTOTYPES = {
-    "readquib_open": (ctypes.c_int, [ctypes.c_char_p, ctypes.c_int, ctypes.c_int, ctypes.POINTER(ctypes.c_void_p)]),
-    "readquib_close": (None, [ctypes.c_void_p]),
-    "readquib_kind": (ctypes.c_int, [ctypes.c_void_p, _c_int_p]),
-    "readquib_section_found": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_char_p, _c_int_p]),
-    "readquib_value_count": (ctypes.c_int, [ctypes.c_int]),
-    "readquib_value_name": (ctypes.c_int, [ctypes.c_int, ctypes.c_int, ctypes.c_char_p, ctypes.c_size_t]),
-    "readquib_value_type": (ctypes.c_int, [ctypes.c_int, ctypes.c_char_p]),
-    "readquib_get_int": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_char_p, _c_int_p]),
-    "readquib_get_double": (
-        ctypes.c_int,
-        [ctypes.c_void_p, ctypes.c_char_p, _c_double_p, ctypes.c_char_p, ctypes.c_size_t],
+    "readquib_value_count": (_int, [_int]),
+    "readquib_value_info_at": (_int, [_int, _int, ctypes.POINTER(ValueInfo)]),
+    "readquib_section_count": (_int, [_int]),
+    "readquib_section_code": (_text, [_int, _int]),
+    "readquib_kind_name": (_text, [_int]),
+    "readquib_file_status_name": (_text, [_int]),
+    "readquib_section_state_name": (_text, [_int]),
+    "readquib_value_state_name": (_text, [_int]),
+    "readquib_kind_from_name": (_int, [_text, _int_p]),
+    "readquib_tell_kind": (_int, [_text, _int_p]),
+    "readquib_read_table": (
+        _int,
+        [ctypes.POINTER(_text), _size, _int, _int, PROGRESS, ctypes.c_void_p, ctypes.POINTER(_handle)],
     ),
-    "readquib_get_letters": (
-        ctypes.c_int,
-        [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_size_t, _c_int_p],
-    ),
-    "readquib_messages": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t, _c_size_p]),
-    "readquib_status_text": (ctypes.c_char_p, [ctypes.c_int]),
+    "readquib_table_free": (None, [_handle]),
+    "readquib_table_rows": (_size, [_handle]),
+    "readquib_table_kinds": (_address, [_handle]),
+    "readquib_table_statuses": (_address, [_handle]),
+    "readquib_table_problems": (_text, [_handle, _size]),
+    "readquib_table_section_states": (_address, [_handle, _int, _int]),
+    "readquib_table_value_states": (_address, [_handle, _int, _int]),
+    "readquib_table_integers": (_address, [_handle, _int, _int]),
+    "readquib_table_reals": (_address, [_handle, _int, _int]),
+    "readquib_table_letters": (_address, [_handle, _int, _int, _size_p]),
+    "readquib_status_text": (_text, [_int]),
 }
 
 _lock = threading.Lock()
@@ -80,12 +111,26 @@ def _candidates():
     yield "the system search path", found or LIBRARY_FILE
 
 
-def _bind(library):
-    for name, (restype, argtypes) in _PROTOTYPES.items():
-        function = getattr(library, name)
-        function.restype = restype
-        function.argtypes = argtypes
-    return library
+# The functions that read files release the GIL while they work, so that
+# Python threads and the library's own threads read at once. Every other
+# function is a quick look-up, called from a PyDLL, which keeps the GIL:
+# releasing and taking it back would cost more than the call, and with
+# several Python threads every such call would queue for it.
+_READING = {"readquib_read_table", "readquib_tell_kind"}
+
+
+class Library:
+    """The C functions, bound to their prototypes."""
+
+    def __init__(self, path):
+        releasing = ctypes.CDLL(path)
+        keeping = ctypes.PyDLL(path)
+        self._name = releasing._name
+        for name, (restype, argtypes) in _PROTOTYPES.items():
+            function = getattr(releasing if name in _READING else keeping, name)
+            function.restype = restype
+            function.argtypes = argtypes
+            setattr(self, name, function)
 
 
 def load():
@@ -103,8 +148,7 @@ def load():
                 tried.append(f"{where}: {path}: no such file")
                 continue
             try:
-                library = ctypes.CDLL(path)
-                _loaded = (_bind(library), f"{path} ({where})")
+                _loaded = (Library(path), f"{path} ({where})")
                 return _loaded
             except (OSError, AttributeError) as error:
                 tried.append(f"{where}: {path}: {error}")

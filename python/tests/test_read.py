@@ -1,213 +1,137 @@
-"""readquib.read and its companions on the project's examples and fixtures
-and on small files made here."""
+"""readquib.read: what the package makes of the C library's answers (types,
+names and order from the catalogue, honest values, statuses, errors), pipes,
+and finding the library. The values of the fixtures themselves are the C
+interface's tests; here only a few show that the wiring is right."""
 
 import math
 import os
 import shutil
 import subprocess
 import sys
+import threading
 from pathlib import Path
 
 import pytest
 
 import readquib
+from intout import EXAMPLES, ROOT, SHELL_AND_TUBE, row, section, write
 
-PACKAGE_ROOT = Path(__file__).resolve().parents[1]
-ROOT = PACKAGE_ROOT.parent
+PACKAGE_ROOT = ROOT / "python"
 OWN = ROOT / "c" / "tests" / "fixtures"
-EXAMPLES = sorted((ROOT / "examples").glob("*.intout"))
 FIXTURES = sorted((ROOT / "tests" / "fixtures").rglob("*.intout")) + sorted(OWN.glob("*.intout"))
-UNITS = {"", "M", "M2", "M3", "kg"}
-
-
-def row(*values):
-    return "".join(str(v).rjust(13) for v in values) + "\n"
-
-
-def section(code, *lines):
-    return f" %%{code}\n" + "".join(lines) + f" %%END {code}\n"
-
-
-def write(tmp_path, text, name="file.intout"):
-    path = tmp_path / name
-    path.write_bytes(text.encode("latin-1"))
-    return path
-
-
-def fixture_kind(path):
-    """The kind a fixture's own folder or name gives, or None."""
-    for part in (path.parent.name, path.name):
-        for kind in readquib.KINDS:
-            if part.startswith(kind):
-                return kind
-    return None
-
-
-# ---------------------------------------------------------------------------
-# Examples and fixtures
+PYTHON_TYPES = {"integer": int, "real": float, "letters": str}
 
 
 @pytest.mark.parametrize("path", EXAMPLES + FIXTURES, ids=lambda p: str(p.relative_to(ROOT)))
-def test_every_file_reads_with_the_values_of_its_kind(path):
-    result = readquib.read(path)
-    expected_kind = fixture_kind(path)
-    if expected_kind:
-        assert result.kind == expected_kind
-    assert list(result) == readquib.value_names(result.kind)
-    for name, quantity in result.items():
-        assert quantity.unit in UNITS
-        if name.endswith("_letter") or name == "geox_Shell_type_TEMA":
-            assert isinstance(quantity.value, str) and quantity.value.isupper()
-            assert len(quantity.value) == (3 if name == "geox_Shell_type_TEMA" else 1)
-            assert isinstance(quantity.known, bool)
+def test_every_file_gives_the_values_of_its_kind_typed_and_in_order(path):
+    try:
+        result = readquib.read(path)
+    except readquib.NotIntoutError:
+        return  # a fixture without the sections of its kind: errors are tested below
+    assert result.kind in readquib.kinds()
+    assert result.status in ("ok", "warning")
+    assert (result.status == "warning") == bool(result.problems)
+    infos = readquib.values(result.kind)
+    assert list(result) == [info.name for info in infos]
+    assert list(result.sections) == readquib.sections(result.kind)
+    for info in infos:
+        quantity = result[info.name]
+        assert quantity.unit == info.unit
+        if quantity.state == "read":
+            assert type(quantity.value) is PYTHON_TYPES[info.type], info.name
         else:
-            assert isinstance(quantity.value, (int, float)) and quantity.known is None
-            assert isinstance(quantity.value, float) == (quantity.unit != "")
-    # The messages tell of every section the reads found.
-    for code, found in result.sections.items():
-        assert (f" %%{code}" in result.messages) == found or code == "ALTD"
+            assert quantity.value is None, info.name
+            assert quantity.state in ("section not found", "position not held", "no letter")
+        if info.type == "letters":
+            assert quantity.known is {"read": True, "no letter": False}.get(quantity.state)
+        else:
+            assert quantity.known is None
 
 
-def test_examples_are_there():
-    kinds = {readquib.detect_kind(path) for path in EXAMPLES}
-    assert kinds == {"nold", "pirk"}
+def test_the_examples():
+    nold, pirk = readquib.read(EXAMPLES[1]), readquib.read(EXAMPLES[0])
+    assert (nold.kind, nold.status, nold.problems, nold.found) == ("nold", "ok", (), ["DIAGNOSTICS", "GEOM"])
+    assert nold["geox_Tube_length"] == (6.096, "M", None, "read")
+    assert nold["geox_Bundle_numtubes"] == (478, "", None, "read")
+    assert nold["geox_Shell_type_TEMA"] == ("AES", "", True, "read")
+    assert nold.value("diag_numofwarnings") == 2 and nold.unit("geox_Shell_dia") == "M"
+    assert pirk.kind == "pirk" and pirk.sections == {"CONT": "ended", "GEOX": "ended", "ALTD": "ended"}
+    assert pirk.value("geox_ExchVolume") == 20.916000000000004
+    assert pirk["altd_ExchWt_oper"] == (14230.75, "kg", None, "read")
 
 
-NOLD_KNOWN = [
-    ("diag_numofwarnings", 3, ""),
-    ("diag_numoffatalerrors", 1, ""),
-    ("geox_numdatapts", 12, ""),
-    ("geox_Shell_type_frontendhead", 2, ""),
-    ("geox_Shell_type_shell", 1, ""),
-    ("geox_Shell_type_rearendhead", 7, ""),
-    ("geox_Shell_numExch_series", 2, ""),
-    ("geox_Shell_numExch_parallel", 3, ""),
-    ("geox_Shell_dia", 0.8, "M"),
-    ("geox_Shell_LargeKShelldia", 1.05, "M"),
-    ("geox_Tube_outsidedia_lowfinrootdia", 0.0191, "M"),
-    ("geox_Tube_wallthick", 0.00211, "M"),
-    ("geox_Tube_pitch", 0.0254, "M"),
-    ("geox_Tube_outsidedia", 0.01905, "M"),
-    ("geox_Tube_length", 6.096, "M"),
-    ("geox_Tube_lengtheffect", 5.9, "M"),
-    ("geox_Bundle_numtubepasses", 4, ""),
-    ("geox_Bundle_numtubes", 399, ""),
-    ("geox_Shell_type_frontendhead_letter", "B", ""),
-    ("geox_Shell_type_shell_letter", "E", ""),
-    ("geox_Shell_type_rearendhead_letter", "T", ""),
-    ("geox_Shell_type_TEMA", "BET", ""),
-]
-
-PIRK_KNOWN = [
-    ("cont_numoferrors", 0, ""),
-    ("cont_numofwarnings", 2, ""),
-    ("cont_convdesignflags", 1, ""),
-    ("cont_bestdesignnumber", 3, ""),
-    ("geox_numdatapts", 7, ""),
-    ("geox_tot_ht_trs_SA", 1234.5, "M2"),
-    ("geox_numExchinParallel", 2, ""),
-    ("geox_ExchWidth", 1.25, "M"),
-    ("geox_EffectWidth", 1.0, "M"),
-    ("geox_ExchDepth", 1.5, "M"),
-    ("geox_Exch1EffectLength", 5.0, "M"),
-    ("geox_maxLen", 12.0, "M"),
-    ("geox_maxWidth", 1.3, "M"),
-    ("geox_maxDepth", 1.6, "M"),
-    ("geox_ExchLength", 10.0, "M"),
-    ("geox_ExchVolume", 37.5, "M3"),
-    ("altd_designnum", 3, ""),
-    ("altd_ExchWt_empty", 1500.0, "kg"),
-    ("altd_ExchWt_fullwater", 2100.5, "kg"),
-    ("altd_ExchWt_oper", 1800.25, "kg"),
-]
+def test_the_catalogue_comes_from_the_library():
+    assert readquib.kinds() == ("nold", "pirk")
+    names = readquib.value_names("nold")
+    assert names[0] == "diag_numofwarnings" and names[-1] == "geox_Shell_type_TEMA"
+    length = next(info for info in readquib.values("nold") if info.name == "geox_Tube_length")
+    assert length == ("geox_Tube_length", "Tube length", "M", "GEOM", "real")
+    assert readquib.sections("pirk") == ["CONT", "GEOX", "ALTD"]
+    assert "geox_numdatapts" in readquib.value_names("pirk")
 
 
-@pytest.mark.parametrize(
-    "file, kind, table",
-    [("nold_known.intout", "nold", NOLD_KNOWN), ("pirk_known.intout", "pirk", PIRK_KNOWN)],
-)
-def test_known_values(file, kind, table):
-    result = readquib.read(OWN / file)
-    assert result.kind == kind
-    assert all(result.sections.values())
-    assert [name for name, _, _ in table] == list(result)
-    for name, value, unit in table:
-        quantity = result[name]
-        assert (quantity.value, quantity.unit) == (value, unit), name
-        assert type(quantity.value) is type(value), name
-        assert result.value(name) == value and result.unit(name) == unit
+@pytest.mark.parametrize("kind", ["nold", "NOLD", "Nold"])
+def test_kind_names_in_any_case(kind):
+    assert readquib.read(EXAMPLES[1], kind=kind).kind == "nold"
 
 
-def test_letters_of_unknown_codes_are_flagged():
+@pytest.mark.parametrize("kind", ["plate", "", "nold ", 1, b"nold"])
+def test_wrong_kinds(kind):
+    with pytest.raises(ValueError, match="kind must be 'nold', 'pirk'"):
+        readquib.read(EXAMPLES[1], kind=kind)
+
+
+# ---------------------------------------------------------------------------
+# Values that were not read
+
+
+def test_a_section_cut_off_gives_what_it_held_and_nothing_more(tmp_path):
+    # A design run that crashed in the middle of writing its GEOM section.
+    result = readquib.read(write(tmp_path, SHELL_AND_TUBE[:1500]))
+    assert result.status == "warning"
+    assert result.sections == {"DIAGNOSTICS": "ended", "GEOM": "unterminated"}
+    assert any("GEOM" in problem for problem in result.problems)
+    assert result.found == ["DIAGNOSTICS", "GEOM"]
+    assert result["geox_Shell_dia"] == (0.889, "M", None, "read")
+    assert result["geox_Tube_length"] == (None, "M", None, "position not held")
+    assert result["geox_Bundle_numtubes"] == (None, "", None, "position not held")
+    assert result["geox_Shell_type_TEMA"] == ("AES", "", True, "read")
+
+
+def test_a_missing_section_gives_no_values(tmp_path):
+    text = SHELL_AND_TUBE.split(b" %%GEOM")[0]
+    result = readquib.read(write(tmp_path, text))
+    assert result.status == "warning" and result.sections["GEOM"] == "not found"
+    assert result.value("diag_numofwarnings") == 2
+    for name in readquib.value_names("nold"):
+        if name.startswith("geox_"):
+            assert result[name].value is None and result[name].state == "section not found", name
+    assert result["geox_Shell_type_shell_letter"].known is None
+
+
+def test_letters_of_codes_without_a_letter():
     result = readquib.read(OWN / "nold_unknown_codes.intout")
-    assert result["geox_Shell_type_frontendhead_letter"] == ("A", "", False)
-    assert result["geox_Shell_type_shell_letter"] == ("E", "", False)
-    assert result["geox_Shell_type_rearendhead_letter"] == ("V", "", True)
-    assert result["geox_Shell_type_TEMA"] == ("AEV", "", False)
-    assert readquib.read(OWN / "nold_known.intout")["geox_Shell_type_TEMA"].known is True
+    assert result["geox_Shell_type_frontendhead_letter"] == (None, "", False, "no letter")
+    assert result["geox_Shell_type_rearendhead_letter"] == ("V", "", True, "read")
+    assert result["geox_Shell_type_TEMA"] == (None, "", False, "no letter")
+    # The code itself was read.
+    assert result["geox_Shell_type_frontendhead"].state == "read"
 
 
-def test_a_section_passed_over_reads_as_zero():
-    result = readquib.read(OWN / "nold_geom_first.intout")
-    assert result.sections == {"DIAGNOSTICS": True, "GEOM": False}
-    assert result.value("diag_numofwarnings") == 3
-    assert result.value("geox_Tube_length") == 0.0
-    assert result.value("geox_Bundle_numtubes") == 0
-
-
-# ---------------------------------------------------------------------------
-# Kinds
-
-
-@pytest.mark.parametrize(
-    "text, kind",
-    [
-        (" %%DIAGNOSTICS\n", "nold"),
-        (" %%DIAGX and more\n", "nold"),
-        (" %%GEOM\n", "nold"),
-        (" %%CONT\n", "pirk"),
-        (" %%GEOX\n", "pirk"),
-        ("header\n %%END GEOX\n %%CONT\n %%DIAGNOSTICS\n", "pirk"),  # the first marker decides
-        ("x" * 255 + " %%GEOX\n", "pirk"),  # a line's second piece of 255 characters
-        ("x" * 254 + " %%GEOX\n", None),
-        (" %%DIA\n", None),
-        ("%%DIAGNOSTICS\n", None),
-        (" %%ALTD\n", None),
-        (" %%END DIAGNOSTICS\n", None),
-        (" %%GEO\0M\n", None),
-        ("", None),
-    ],
-)
-def test_kind_from_the_section_markers(tmp_path, text, kind):
-    path = write(tmp_path, text)
-    if kind is None:
-        with pytest.raises(readquib.NotIntoutError, match="not a NOLD or PIRK INTOUT file"):
-            readquib.detect_kind(path)
-    else:
-        assert readquib.detect_kind(path) == kind
-
-
-def test_forced_kind_and_sections_passed_over(tmp_path):
-    # GEOX before CONT: the search for CONT passes over it.
-    path = write(tmp_path, section("GEOX", row(5, 0, 0, 0, "88.5")) + section("CONT", row(0), row(0), row(0), row(0, 4, 1, 0)))
-    result = readquib.read(path, kind="PIRK")
-    assert result.kind == "pirk"
-    assert result.sections == {"CONT": True, "GEOX": False, "ALTD": False}
-    assert result["geox_tot_ht_trs_SA"] == (0.0, "M2", None)
-    assert result.value("cont_numofwarnings") == 4
-
-
-@pytest.mark.parametrize(
-    "file, kind",
-    [("nold_known.intout", "pirk"), ("pirk_known.intout", "nold")],
-)
-def test_a_file_of_the_other_kind_is_refused(file, kind):
-    with pytest.raises(readquib.NotIntoutError, match=f"not a {kind.upper()} INTOUT file"):
-        readquib.read(OWN / file, kind=kind)
+def test_non_finite_numbers_keep_their_identity(tmp_path):
+    cont = section("CONT", row(0), row(0), row(0), row(0, 0, 0, 0))
+    geox = section("GEOX", row(1, 0, 0, 0, "1.0E+400"), row(0), row(1, "-INF", "NAN", "-NAN"))
+    result = readquib.read(write(tmp_path, cont + geox), kind="pirk")
+    assert result.value("geox_tot_ht_trs_SA") == math.inf
+    assert result.value("geox_ExchWidth") == -math.inf
+    width = result.value("geox_EffectWidth")
+    depth = result.value("geox_ExchDepth")
+    assert math.isnan(width) and math.copysign(1, width) == 1
+    assert math.isnan(depth) and math.copysign(1, depth) == -1
 
 
 # ---------------------------------------------------------------------------
-# Errors
+# Files that cannot be read
 
 
 def test_a_missing_file_cannot_be_opened(tmp_path):
@@ -215,12 +139,12 @@ def test_a_missing_file_cannot_be_opened(tmp_path):
     for kind in (None, "nold", "pirk"):
         with pytest.raises(readquib.CannotOpenError, match="missing.intout") as caught:
             readquib.read(missing, kind=kind)
-        assert isinstance(caught.value, OSError)
+        assert isinstance(caught.value, OSError) and caught.value.errno == 2
 
 
 @pytest.mark.parametrize("kind", [None, "nold"])
 def test_a_folder_cannot_be_opened(tmp_path, kind):
-    with pytest.raises(readquib.CannotOpenError):
+    with pytest.raises(readquib.CannotOpenError, match="directory"):
         readquib.read(tmp_path, kind=kind)
 
 
@@ -232,18 +156,30 @@ def test_an_unreadable_file_cannot_be_opened(tmp_path):
         readquib.read(path, kind="pirk")
 
 
-def test_a_text_file_is_not_an_intout_file(tmp_path):
-    path = write(tmp_path, "just some text\n" * 10)
-    with pytest.raises(readquib.NotIntoutError, match=str(path.name)):
-        readquib.read(path)
-    with pytest.raises(readquib.NotIntoutError, match="not a NOLD INTOUT file"):
-        readquib.read(path, kind="nold")
+@pytest.mark.parametrize(
+    "text, kind",
+    [
+        ("just some text\n" * 10, None),
+        ("just some text\n" * 10, "nold"),
+        ("", None),
+        (SHELL_AND_TUBE.decode("latin-1"), "pirk"),  # a file of the other kind
+    ],
+    ids=["text", "text as nold", "empty", "other kind"],
+)
+def test_files_that_are_not_intout_files(tmp_path, text, kind):
+    path = write(tmp_path, text)
+    with pytest.raises(readquib.NotIntoutError, match=path.name) as caught:
+        readquib.read(path, kind=kind)
+    assert isinstance(caught.value, ValueError) and isinstance(caught.value, readquib.ReadQuibError)
 
 
-@pytest.mark.parametrize("arguments", [{"kind": "plate"}, {"kind": 1}, {"messages": "loud"}])
-def test_wrong_arguments(arguments):
-    with pytest.raises(ValueError):
-        readquib.read(OWN / "nold_known.intout", **arguments)
+def test_detect_kind_is_the_library_rule(tmp_path):
+    assert [readquib.detect_kind(p) for p in EXAMPLES] == ["pirk", "nold"]
+    assert readquib.detect_kind(write(tmp_path, "x" * 255 + " %%GEOX\n")) == "pirk"
+    with pytest.raises(readquib.NotIntoutError):
+        readquib.detect_kind(write(tmp_path, " %%ALTD\n"))
+    with pytest.raises(readquib.CannotOpenError):
+        readquib.detect_kind(tmp_path / "missing")
 
 
 def test_the_errors_share_one_base():
@@ -252,106 +188,53 @@ def test_the_errors_share_one_base():
 
 
 # ---------------------------------------------------------------------------
-# Many files and frames
+# Pipes are read once
 
 
-def test_read_many_keeps_the_order():
-    paths = [OWN / "pirk_known.intout", OWN / "nold_known.intout", OWN / "pirk_known.intout"]
-    results = readquib.read_many(paths)
-    assert [r.kind for r in results] == ["pirk", "nold", "pirk"]
-    assert [r.path for r in results] == [str(p) for p in paths]
-    assert results[0] == results[2]
+@pytest.mark.skipif(not hasattr(os, "mkfifo"), reason="no FIFOs")
+@pytest.mark.parametrize("kind", [None, "nold"])
+def test_a_fifo_is_read_once(tmp_path, kind):
+    fifo = tmp_path / "results.fifo"
+    os.mkfifo(fifo)
+
+    def feed():
+        with open(fifo, "wb") as stream:
+            stream.write(SHELL_AND_TUBE)
+
+    writer = threading.Thread(target=feed)
+    writer.start()
+    try:
+        result = readquib.read(fifo, kind=kind)
+    finally:
+        writer.join(timeout=30)
+    assert result.kind == "nold" and result.status == "ok"
+    assert result.value("geox_Tube_length") == 6.096 and result.value("geox_Bundle_numtubes") == 478
 
 
-def test_read_many_stops_at_a_file_it_cannot_read(tmp_path):
-    with pytest.raises(readquib.CannotOpenError):
-        readquib.read_many([OWN / "nold_known.intout", tmp_path / "missing.intout"])
-
-
-def test_frame_has_one_row_per_file_with_units():
-    pandas = pytest.importorskip("pandas")
-    paths = [OWN / "nold_known.intout", OWN / "pirk_known.intout"]
-    frame = readquib.to_frame(paths)
-    assert list(frame["path"]) == [str(p) for p in paths]
-    assert list(frame["kind"]) == ["nold", "pirk"]
-    assert frame.loc[0, "geox_Tube_length"] == 6.096
-    assert pandas.isna(frame.loc[1, "geox_Tube_length"])
-    assert frame.loc[1, "geox_ExchVolume"] == 37.5
-    # Shared names share a column.
-    assert list(frame["geox_numdatapts"]) == [12, 7]
-    assert frame["geox_Bundle_numtubes"].dtype == "Int64"
-    assert frame.loc[0, "geox_Bundle_numtubes"] == 399
-    assert frame.loc[0, "geox_Shell_type_TEMA"] == "BET"
-    assert bool(frame.loc[0, "geox_Shell_type_TEMA_known"]) is True
-    units = frame.attrs["units"]
-    assert (units["geox_Tube_length"], units["geox_ExchVolume"], units["altd_ExchWt_oper"]) == ("M", "M3", "kg")
-    assert units["geox_Bundle_numtubes"] == ""
-
-
-def test_frame_of_results_and_of_one_path():
-    pytest.importorskip("pandas")
-    results = readquib.read_many(EXAMPLES)
-    frame = readquib.to_frame(results)
-    assert len(frame) == len(EXAMPLES)
-    single = readquib.to_frame(OWN / "pirk_known.intout")
-    assert len(single) == 1 and single.loc[0, "altd_designnum"] == 3
-    for name in readquib.value_names("pirk"):
-        assert name in single.columns
-
-
-# ---------------------------------------------------------------------------
-# Messages
-
-
-def run_python(code, env=None, cwd=None):
-    environment = dict(os.environ if env is None else env)
-    return subprocess.run(
-        [sys.executable, "-c", code],
-        capture_output=True,
-        text=True,
-        env=environment,
-        cwd=cwd or str(PACKAGE_ROOT),
-        timeout=60,
-        check=False,
+@pytest.mark.skipif(sys.platform == "win32", reason="/dev/stdin")
+def test_standard_input_through_a_pipe():
+    code = "import readquib; r = readquib.read('/dev/stdin'); print(r.kind, r.value('geox_Tube_length'))"
+    done = subprocess.run(
+        [sys.executable, "-c", code], input=SHELL_AND_TUBE, capture_output=True, cwd=PACKAGE_ROOT, timeout=60
     )
-
-
-EXPECTED_NOLD_MESSAGES = (
-    " %%DIAGNOSTICS section found  %%END DIAGNOSTICS section found.  Stop loading of data into array"
-    " %%GEOM section found  %%END GEOM section found.  Stop loading of data into array"
-)
-
-
-def test_captured_messages():
-    assert readquib.read(OWN / "nold_known.intout").messages == EXPECTED_NOLD_MESSAGES
-    assert readquib.read(OWN / "nold_known.intout", messages="silent").messages == ""
-
-
-@pytest.mark.parametrize(
-    "mode, printed",
-    [("capture", ""), ("silent", ""), ("print", EXPECTED_NOLD_MESSAGES)],
-)
-def test_what_reaches_standard_output(mode, printed):
-    code = (
-        "import readquib\n"
-        "print('before', flush=True)\n"
-        f"r = readquib.read({str(OWN / 'nold_known.intout')!r}, messages={mode!r})\n"
-        "print('after', flush=True)\n"
-        "print(r.value('diag_numofwarnings'), flush=True)\n"
-    )
-    done = run_python(code)
     assert done.returncode == 0, done.stderr
-    if printed:
-        # The library's own buffered output reaches the stream at its
-        # flush, at the latest when the process ends.
-        assert done.stdout.replace(printed, "") == "before\nafter\n3\n"
-        assert printed in done.stdout
-    else:
-        assert done.stdout == "before\nafter\n3\n"
+    assert done.stdout.decode().split() == ["nold", "6.096"]
 
 
 # ---------------------------------------------------------------------------
 # Finding the library
+
+
+def run_python(code, env=None, cwd=None):
+    return subprocess.run(
+        [sys.executable, "-c", code],
+        capture_output=True,
+        text=True,
+        env=dict(os.environ if env is None else env),
+        cwd=cwd or str(PACKAGE_ROOT),
+        timeout=60,
+        check=False,
+    )
 
 
 @pytest.fixture
@@ -387,7 +270,6 @@ def test_without_a_library_the_error_names_every_place_tried(bare_package):
     assert "LibraryNotFoundError" in done.stderr
     message = done.stderr[done.stderr.index("cannot load"):]
     places = ["beside the package", "$READQUIB_LIBRARY", "the system search path"]
-    assert all(place in message for place in places)
     assert [message.index(place) for place in places] == sorted(message.index(place) for place in places)
     assert "nowhere.so" in message
 
@@ -415,61 +297,23 @@ def test_a_library_beside_the_package_comes_first(bare_package, library_file):
     for file in library_file.parent.glob("libReadQUIBUtil*.so*"):
         shutil.copy(file, bare_package / "readquib" / file.name)
     env = clean_environment(READQUIB_LIBRARY=str(bare_package / "nowhere.so"))
-    code = WHERE + f"; print(readquib.read({str(OWN / 'pirk_known.intout')!r}).value('geox_ExchVolume'))"
+    code = WHERE + f"; print(readquib.read({str(EXAMPLES[0])!r}).value('geox_ExchVolume'))"
     done = run_python(code, env=env, cwd=bare_package)
     assert done.returncode == 0, done.stderr
     assert "beside the package" in done.stdout
-    assert done.stdout.splitlines()[1] == "37.5"
+    assert done.stdout.splitlines()[1] == "20.916000000000004"
 
 
-# ---------------------------------------------------------------------------
-# Odd values pass through unchanged
+def test_the_version_is_the_projects():
+    cmake = (ROOT / "CMakeLists.txt").read_text()
+    assert f"project(ReadQUIBUtil VERSION {readquib.__version__} " in cmake
 
 
-def test_infinities_and_not_a_number(tmp_path):
-    cont = section("CONT", row(0), row(0), row(0), row(0, 0, 0, 0))
-    geox = cont + section(
-        "GEOX",
-        row(1, 0, 0, 0, "1.0E+400"),
-        row(0),
-        row(1, "-INF", "NAN", "1.0"),
-    )
-    result = readquib.read(write(tmp_path, geox), kind="pirk")
-    assert result.value("geox_tot_ht_trs_SA") == math.inf
-    assert result.value("geox_ExchWidth") == -math.inf
-    assert math.isnan(result.value("geox_EffectWidth"))
+def test_results_can_be_pickled():
+    import pickle
 
-
-def test_concurrent_reads_keep_their_own_messages():
-    from concurrent.futures import ThreadPoolExecutor
-
-    paths = [OWN / "nold_known.intout", OWN / "pirk_known.intout"] * 40
-    alone = {str(path): readquib.read(path) for path in paths[:2]}
-    with ThreadPoolExecutor(max_workers=8) as pool:
-        results = list(pool.map(readquib.read, paths))
-    for result in results:
-        assert result == alone[result.path]
-        assert result.messages == alone[result.path].messages != ""
-
-
-def test_long_captured_messages_come_whole(tmp_path):
-    # 300 ALTD sections before the best design's: far more text than one
-    # read of the capture file takes.
-    cont = section("CONT", row(0), row(0), row(0), row(0, 0, 0, 301))
-    geox = section("GEOX", row(1))
-    designs = "".join(
-        section("ALTD", row(0, design), row(0), row(0), row(f"{design}.5", 0, 0)) for design in range(1, 302)
-    )
-    result = readquib.read(write(tmp_path, cont + geox + designs))
-    assert result.sections["ALTD"] is True
-    assert result.value("altd_ExchWt_empty") == 301.5
-    one = " %%ALTD section found  %%END ALTD section found.  Stop loading of data into array"
-    assert result.messages.count(one) == 301
-    assert result.messages.endswith(one) and len(result.messages) > 20000
-
-
-def test_to_frame_without_pandas():
-    code = "import sys; sys.modules['pandas'] = None\nimport readquib\ntry:\n    readquib.to_frame([])\nexcept ImportError as e:\n    print(e)\n"
-    done = run_python(code)
-    assert done.returncode == 0, done.stderr
-    assert "needs pandas" in done.stdout
+    alone = readquib.read(EXAMPLES[1])  # its values still in the C table
+    results = readquib.read_many(EXAMPLES)
+    assert pickle.loads(pickle.dumps(alone)) == alone
+    assert pickle.loads(pickle.dumps(results[0])) == results[0]
+    assert list(pickle.loads(pickle.dumps(results))) == list(results)

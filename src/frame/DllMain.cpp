@@ -1,8 +1,10 @@
 // Entry routine of the Windows DLL: the module has nothing to set up or tear
-// down, so every attach and detach succeeds.
-#include <windows.h>
-
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID)
+// down, so every attach and detach succeeds. Declared with plain types, so
+// that it needs no Windows header.
+extern "C" int __stdcall DllMain(void* module, unsigned long reason, void* reserved)
 {
-    return TRUE;
+    (void)module;
+    (void)reason;
+    (void)reserved;
+    return 1;
 }

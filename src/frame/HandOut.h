@@ -2,8 +2,8 @@
 #ifndef READQUIB_FRAME_HANDOUT_H
 #define READQUIB_FRAME_HANDOUT_H
 
-#include <cstddef>
-#include <cstring>
+#include <stddef.h>
+#include <string.h>
 
 namespace readquib {
 
@@ -14,11 +14,11 @@ inline bool HandOut(int field, int& value)
 }
 
 // Writes the unit text with its terminating zero and no byte more.
-template <std::size_t N>
+template <size_t N>
 bool HandOut(double field, double& value, char* unit, const char (&unitText)[N])
 {
     value = field;
-    std::memcpy(unit, unitText, N);
+    memcpy(unit, unitText, N);
     return true;
 }
 

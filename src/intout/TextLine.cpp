@@ -1,7 +1,6 @@
 #include "intout/TextLine.h"
 
-#include <algorithm>
-#include <cstring>
+#include <string.h>
 
 #if !defined(_WIN32) && defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,19 +11,19 @@ namespace readquib {
 #if defined(_WIN32)
 
 // The runtime's own text-mode stream does every translation.
-bool ReadTextLine(std::FILE* stream, LineBuffer& line)
+bool ReadTextLine(FILE* stream, LineBuffer& line)
 {
-    std::memset(line, 0, kColumnsEnd + 1);
-    return std::fgets(line, static_cast<int>(kLineBufferSize), stream) != nullptr;
+    memset(line, 0, kColumnsEnd + 1);
+    return fgets(line, static_cast<int>(kLineBufferSize), stream) != nullptr;
 }
 
-bool ReadLineStartingWith(std::FILE* stream, const char* prefix, std::size_t compared, LineBuffer& line)
+bool ReadLineStartingWith(FILE* stream, const char* prefix, size_t compared, LineBuffer& line)
 {
     do {
         if (!ReadTextLine(stream, line)) {
             return false;
         }
-    } while (std::strncmp(line, prefix, compared) != 0);
+    } while (strncmp(line, prefix, compared) != 0);
     return true;
 }
 
@@ -33,20 +32,22 @@ bool ReadLineStartingWith(std::FILE* stream, const char* prefix, std::size_t com
 namespace {
 
 constexpr char kEndOfText = 0x1A;
-constexpr std::size_t kMaxChars = kLineBufferSize - 1;
+constexpr size_t kMaxChars = kLineBufferSize - 1;
 
 // The bytes that the stream has buffered and not yet delivered, scanned in
 // place: glibc keeps them between the public read pointers of its FILE, and
 // moving the read pointer is what its own getc does. Elsewhere the window is
-// always empty and every byte goes through getc_unlocked.
-#if defined(__GLIBC__)
-inline const char* WindowBegin(std::FILE* stream) { return stream->_IO_read_ptr; }
-inline const char* WindowEnd(std::FILE* stream) { return stream->_IO_read_end; }
-inline void Consume(std::FILE* stream, const char* to) { stream->_IO_read_ptr = const_cast<char*>(to); }
+// always empty and every byte goes through getc_unlocked: the portable
+// branch, which READQUIB_LINE_LAYER_PORTABLE also builds on glibc, so that
+// the tests prove it there.
+#if defined(__GLIBC__) && !defined(READQUIB_LINE_LAYER_PORTABLE)
+inline const char* WindowBegin(FILE* stream) { return stream->_IO_read_ptr; }
+inline const char* WindowEnd(FILE* stream) { return stream->_IO_read_end; }
+inline void Consume(FILE* stream, const char* to) { stream->_IO_read_ptr = const_cast<char*>(to); }
 #else
-inline const char* WindowBegin(std::FILE*) { return nullptr; }
-inline const char* WindowEnd(std::FILE*) { return nullptr; }
-inline void Consume(std::FILE*, const char*) {}
+inline const char* WindowBegin(FILE*) { return nullptr; }
+inline const char* WindowEnd(FILE*) { return nullptr; }
+inline void Consume(FILE*, const char*) {}
 #endif
 
 // The first LF, CR or 0x1A in [p, end), or end.
@@ -84,7 +85,7 @@ inline const char* FindLineByte(const char* p, const char* end)
 const char* LastLineStart(const char* from, const char* q)
 {
 #if defined(__GLIBC__)
-    const void* lf = memrchr(from, '\n', static_cast<std::size_t>(q - from));
+    const void* lf = memrchr(from, '\n', static_cast<size_t>(q - from));
     const char* start = lf != nullptr ? static_cast<const char*>(lf) + 1 : from;
 #else
     const char* start = q;
@@ -92,12 +93,12 @@ const char* LastLineStart(const char* from, const char* q)
         --start;
     }
 #endif
-    return start + static_cast<std::size_t>(q - start) / kMaxChars * kMaxChars;
+    return start + static_cast<size_t>(q - start) / kMaxChars * kMaxChars;
 }
 
 // Takes one byte through getc_unlocked, refilling the stream's buffer when it
 // is empty, and looks one byte past a CR. Returns whether the line goes on.
-bool TakeByte(std::FILE* stream, LineBuffer& line, std::size_t& length)
+bool TakeByte(FILE* stream, LineBuffer& line, size_t& length)
 {
     int c = getc_unlocked(stream);
     if (c == EOF) {
@@ -105,7 +106,7 @@ bool TakeByte(std::FILE* stream, LineBuffer& line, std::size_t& length)
     }
     if (c == kEndOfText) {
         // Pushed back, so that every later read stops here again.
-        std::ungetc(c, stream);
+        ungetc(c, stream);
         return false;
     }
     if (c == '\r') {
@@ -113,7 +114,7 @@ bool TakeByte(std::FILE* stream, LineBuffer& line, std::size_t& length)
         if (next == '\n') {
             c = '\n';
         } else if (next != EOF) {
-            std::ungetc(next, stream);
+            ungetc(next, stream);
         }
     }
     line[length++] = static_cast<char>(c);
@@ -122,13 +123,13 @@ bool TakeByte(std::FILE* stream, LineBuffer& line, std::size_t& length)
 
 // Takes what the line still has room for out of the buffered bytes
 // [p, end), which are not empty. Returns whether the line goes on.
-bool TakeFromWindow(std::FILE* stream, const char* p, const char* end, LineBuffer& line, std::size_t& length)
+bool TakeFromWindow(FILE* stream, const char* p, const char* end, LineBuffer& line, size_t& length)
 {
-    const std::size_t room = kMaxChars - length;
-    const char* stop = static_cast<std::size_t>(end - p) > room ? p + room : end;
+    const size_t room = kMaxChars - length;
+    const char* stop = static_cast<size_t>(end - p) > room ? p + room : end;
     const char* hit = FindLineByte(p, stop);
-    std::memcpy(line + length, p, static_cast<std::size_t>(hit - p));
-    length += static_cast<std::size_t>(hit - p);
+    memcpy(line + length, p, static_cast<size_t>(hit - p));
+    length += static_cast<size_t>(hit - p);
     if (hit == stop) {
         Consume(stream, hit);
         return true;
@@ -166,28 +167,28 @@ bool TakeFromWindow(std::FILE* stream, const char* p, const char* end, LineBuffe
 // it looks for the prefix's bytes and then tells whether a line begins there.
 // Stops before the first line that begins with the prefix, else at the last
 // line that begins in the buffer before its end or a 0x1A.
-void PassOverLines(std::FILE* stream, const char* prefix, std::size_t compared)
+void PassOverLines(FILE* stream, const char* prefix, size_t compared)
 {
     flockfile(stream);
     const char* const begin = WindowBegin(stream);
     const char* const end = WindowEnd(stream);
     if (begin < end) {
         // Nothing from a 0x1A on is ever delivered.
-        const void* endOfText = std::memchr(begin, kEndOfText, static_cast<std::size_t>(end - begin));
+        const void* endOfText = memchr(begin, kEndOfText, static_cast<size_t>(end - begin));
         const char* const limit = endOfText != nullptr ? static_cast<const char*>(endOfText) : end;
         // The prefix's second byte (the percent sign of a marker) is rare
         // in the lines between sections; the search looks for it.
-        const std::size_t key = compared > 1 ? 1 : 0;
+        const size_t key = compared > 1 ? 1 : 0;
         const char* lineStart = begin;
         const char* found = nullptr;
-        for (const char* from = begin; found == nullptr && static_cast<std::size_t>(limit - from) > key;) {
-            const void* hit = std::memchr(from + key, prefix[key], static_cast<std::size_t>(limit - from) - key);
+        for (const char* from = begin; found == nullptr && static_cast<size_t>(limit - from) > key;) {
+            const void* hit = memchr(from + key, prefix[key], static_cast<size_t>(limit - from) - key);
             if (hit == nullptr) {
                 break;
             }
             const char* candidate = static_cast<const char*>(hit) - key;
-            if (static_cast<std::size_t>(limit - candidate) >= compared &&
-                std::memcmp(candidate, prefix, compared) == 0) {
+            if (static_cast<size_t>(limit - candidate) >= compared &&
+                memcmp(candidate, prefix, compared) == 0) {
                 lineStart = LastLineStart(lineStart, candidate);
                 if (lineStart == candidate) {
                     found = candidate;
@@ -200,12 +201,12 @@ void PassOverLines(std::FILE* stream, const char* prefix, std::size_t compared)
     funlockfile(stream);
 }
 
-bool IsPlainPrefix(const char* prefix, std::size_t compared)
+bool IsPlainPrefix(const char* prefix, size_t compared)
 {
-    if (compared == 0 || std::strlen(prefix) < compared) {
+    if (compared == 0 || strlen(prefix) < compared) {
         return false;
     }
-    for (std::size_t i = 0; i < compared; ++i) {
+    for (size_t i = 0; i < compared; ++i) {
         if (prefix[i] == '\n' || prefix[i] == '\r' || prefix[i] == kEndOfText) {
             return false;
         }
@@ -219,9 +220,9 @@ bool IsPlainPrefix(const char* prefix, std::size_t compared)
 // getc_unlocked where the buffer runs out, so that nothing beyond the
 // delivered line leaves the stream: a host, or the next section load, reads
 // on right after it.
-bool ReadTextLine(std::FILE* stream, LineBuffer& line)
+bool ReadTextLine(FILE* stream, LineBuffer& line)
 {
-    std::size_t length = 0;
+    size_t length = 0;
     bool more = true;
     flockfile(stream);
     while (more && length < kMaxChars) {
@@ -230,12 +231,12 @@ bool ReadTextLine(std::FILE* stream, LineBuffer& line)
         more = p < end ? TakeFromWindow(stream, p, end, line, length) : TakeByte(stream, line, length);
     }
     funlockfile(stream);
-    const std::size_t zeroTo = length > kColumnsEnd ? length + 1 : kColumnsEnd + 1;
-    std::memset(line + length, 0, zeroTo - length);
+    const size_t zeroTo = length > kColumnsEnd ? length + 1 : kColumnsEnd + 1;
+    memset(line + length, 0, zeroTo - length);
     return length > 0;
 }
 
-bool ReadLineStartingWith(std::FILE* stream, const char* prefix, std::size_t compared, LineBuffer& line)
+bool ReadLineStartingWith(FILE* stream, const char* prefix, size_t compared, LineBuffer& line)
 {
     const bool plain = IsPlainPrefix(prefix, compared);
     for (;;) {
@@ -245,7 +246,7 @@ bool ReadLineStartingWith(std::FILE* stream, const char* prefix, std::size_t com
         if (!ReadTextLine(stream, line)) {
             return false;
         }
-        if (std::strncmp(line, prefix, compared) == 0) {
+        if (strncmp(line, prefix, compared) == 0) {
             return true;
         }
     }

@@ -3,17 +3,17 @@
 #ifndef READQUIB_INTOUT_TEXTLINE_H
 #define READQUIB_INTOUT_TEXTLINE_H
 
-#include <cstddef>
-#include <cstdio>
+#include <stddef.h>
+#include <stdio.h>
 
 namespace readquib {
 
 // A line read holds at most 255 characters and a terminating zero.
-constexpr std::size_t kLineBufferSize = 256;
+constexpr size_t kLineBufferSize = 256;
 // Six columns of 13 characters; nothing from character 78 on is ever cut.
-constexpr std::size_t kColumnWidth = 13;
-constexpr std::size_t kColumnCount = 6;
-constexpr std::size_t kColumnsEnd = kColumnWidth * kColumnCount;
+constexpr size_t kColumnWidth = 13;
+constexpr size_t kColumnCount = 6;
+constexpr size_t kColumnsEnd = kColumnWidth * kColumnCount;
 
 using LineBuffer = char[kLineBufferSize];
 
@@ -23,13 +23,13 @@ using LineBuffer = char[kLineBufferSize];
 // good. Every byte of the buffer below kColumnsEnd that the read did not
 // deliver is zero, so columns never show an earlier line. Returns false when
 // no character is left. Consumes no more of the stream than it delivers.
-bool ReadTextLine(std::FILE* stream, LineBuffer& line);
+bool ReadTextLine(FILE* stream, LineBuffer& line);
 
 // Reads lines as ReadTextLine does until one whose first `compared`
 // characters equal those of `prefix` (as strncmp compares them), and leaves
 // that line in `line` and the stream right after it. Returns false when no
 // line is left before one.
-bool ReadLineStartingWith(std::FILE* stream, const char* prefix, std::size_t compared, LineBuffer& line);
+bool ReadLineStartingWith(FILE* stream, const char* prefix, size_t compared, LineBuffer& line);
 
 }  // namespace readquib
 

@@ -1,44 +1,33 @@
 #include "intout/TokenArray.h"
 
-#include <cstring>
+#include <string.h>
 
 namespace readquib {
 
 void TokenArray::AppendLine(const LineBuffer& line)
 {
-    if (count_ >= keepFirst_) {
-        count_ += kColumnCount;
-        return;
-    }
-    for (std::size_t column = 0; column < kColumnCount; ++column, ++count_) {
-        if (count_ >= keepFirst_) {
-            continue;
-        }
+    const uint64_t first = count_;
+    count_ += kColumnCount;
+    for (size_t column = 0; column < kColumnCount && first + column < keepFirst_; ++column) {
         // The line layer zeroes every byte it did not deliver, so a column
-        // past the line's end is an empty token.
+        // past the line's end is an empty token; a token ends at its first
+        // zero byte.
         const char* start = line + column * kColumnWidth;
-        const void* zero = std::memchr(start, '\0', kColumnWidth);
-        Token token;
-        token.length = static_cast<unsigned char>(
-            zero != nullptr ? static_cast<const char*>(zero) - start : kColumnWidth);
-        std::memcpy(token.text, start, token.length);
-        kept_.push_back(token);
+        const void* zero = memchr(start, '\0', kColumnWidth);
+        const size_t length = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - start)
+                                              : kColumnWidth;
+        Token& token = kept_[first + column];
+        memcpy(token.text, start, length);
+        token.text[length] = '\0';
     }
 }
 
-void TokenArray::Clear()
+const char* TokenArray::At(uint64_t position) const
 {
-    count_ = 0;
-    kept_.clear();
-}
-
-std::string_view TokenArray::At(std::uint64_t position) const
-{
-    if (position >= kept_.size()) {
-        return {};
+    if (position >= count_ || position >= keepFirst_) {
+        return "";
     }
-    const Token& token = kept_[static_cast<std::size_t>(position)];
-    return {token.text, token.length};
+    return kept_[position].text;
 }
 
 }  // namespace readquib

@@ -2,45 +2,48 @@
 #ifndef READQUIB_INTOUT_TOKENARRAY_H
 #define READQUIB_INTOUT_TOKENARRAY_H
 
-#include <cstddef>
-#include <cstdint>
-#include <limits>
-#include <string_view>
-#include <vector>
+#include <stddef.h>
+#include <stdint.h>
 
 #include "intout/TextLine.h"
 
 namespace readquib {
 
-// Counts every token appended, but stores only the first `keepFirst` of them,
-// so a section that never ends costs no memory beyond what its reader needs.
+// Counts every token appended, but stores only the first `keepFirst` of them
+// (at most kCapacity, more than any section object reads), in an array of its
+// own: a section costs no allocation, however long it is.
 class TokenArray {
 public:
-    static constexpr std::uint64_t kKeepAll = std::numeric_limits<std::uint64_t>::max();
+    static constexpr uint64_t kCapacity = 64;
+    // As many as the array holds.
+    static constexpr uint64_t kKeepAll = kCapacity;
 
-    explicit TokenArray(std::uint64_t keepFirst = kKeepAll) : keepFirst_(keepFirst) {}
+    explicit TokenArray(uint64_t keepFirst = kKeepAll)
+        : keepFirst_(keepFirst < kCapacity ? keepFirst : kCapacity)
+    {
+    }
 
     // Appends the six column tokens of a data line.
     void AppendLine(const LineBuffer& line);
 
-    // Forgets every token; the storage stays for the next section.
-    void Clear();
+    // Forgets every token.
+    void Clear() { count_ = 0; }
 
     // Number of tokens appended since the last Clear.
-    std::uint64_t Count() const { return count_; }
+    uint64_t Count() const { return count_; }
 
-    // The token at `position`, or an empty token when the list does not hold it.
-    std::string_view At(std::uint64_t position) const;
+    // The token at `position` as a zero-terminated text of 0 to 13
+    // characters, or an empty text when the list does not hold it.
+    const char* At(uint64_t position) const;
 
 private:
     struct Token {
-        char text[kColumnWidth];
-        unsigned char length;
+        char text[kColumnWidth + 1];
     };
 
-    std::uint64_t keepFirst_;
-    std::uint64_t count_ = 0;
-    std::vector<Token> kept_;
+    uint64_t keepFirst_;
+    uint64_t count_ = 0;
+    Token kept_[kCapacity];
 };
 
 }  // namespace readquib

@@ -8,10 +8,10 @@ using namespace readquib;
 
 namespace {
 
-constexpr std::uint64_t kDesignNumber = 1;
-constexpr std::uint64_t kWeightEmpty = 18;
-constexpr std::uint64_t kWeightFullOfWater = 19;
-constexpr std::uint64_t kWeightInOperation = 20;
+constexpr uint64_t kDesignNumber = 1;
+constexpr uint64_t kWeightEmpty = 18;
+constexpr uint64_t kWeightFullOfWater = 19;
+constexpr uint64_t kWeightInOperation = 20;
 
 }  // namespace
 

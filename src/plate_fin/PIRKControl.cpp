@@ -8,10 +8,10 @@ using namespace readquib;
 
 namespace {
 
-constexpr std::uint64_t kErrors = 18;
-constexpr std::uint64_t kWarnings = 19;
-constexpr std::uint64_t kConvergenceFlags = 20;
-constexpr std::uint64_t kBestDesign = 21;
+constexpr uint64_t kErrors = 18;
+constexpr uint64_t kWarnings = 19;
+constexpr uint64_t kConvergenceFlags = 20;
+constexpr uint64_t kBestDesign = 21;
 
 }  // namespace
 

@@ -10,18 +10,18 @@ using namespace readquib;
 namespace {
 
 // Token positions: 6 x data line + column.
-constexpr std::uint64_t kNumDataPoints = 0;
-constexpr std::uint64_t kSurfaceArea = 4;
-constexpr std::uint64_t kInParallel = 12;
-constexpr std::uint64_t kWidth = 13;
-constexpr std::uint64_t kEffectiveWidth = 14;
-constexpr std::uint64_t kDepth = 15;
-constexpr std::uint64_t kInSeries = 20;
+constexpr uint64_t kNumDataPoints = 0;
+constexpr uint64_t kSurfaceArea = 4;
+constexpr uint64_t kInParallel = 12;
+constexpr uint64_t kWidth = 13;
+constexpr uint64_t kEffectiveWidth = 14;
+constexpr uint64_t kDepth = 15;
+constexpr uint64_t kInSeries = 20;
 // Three lengths per exchanger: effective, first further, second further.
-constexpr std::uint64_t kExchangerLengths = 21;
-constexpr std::uint64_t kMaxLength = 30;
-constexpr std::uint64_t kMaxWidth = 31;
-constexpr std::uint64_t kMaxDepth = 32;
+constexpr uint64_t kExchangerLengths = 21;
+constexpr uint64_t kMaxLength = 30;
+constexpr uint64_t kMaxWidth = 31;
+constexpr uint64_t kMaxDepth = 32;
 
 }  // namespace
 

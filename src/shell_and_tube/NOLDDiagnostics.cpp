@@ -8,8 +8,8 @@ using namespace readquib;
 
 namespace {
 
-constexpr std::uint64_t kWarnings = 1;
-constexpr std::uint64_t kFatalErrors = 2;
+constexpr uint64_t kWarnings = 1;
+constexpr uint64_t kFatalErrors = 2;
 
 }  // namespace
 

@@ -9,22 +9,22 @@ using namespace readquib;
 namespace {
 
 // Token positions: 6 x data line + column.
-constexpr std::uint64_t kNumDataPoints = 0;
-constexpr std::uint64_t kFrontEndHead = 6;
-constexpr std::uint64_t kShellType = 7;
-constexpr std::uint64_t kRearEndHead = 8;
-constexpr std::uint64_t kInSeries = 12;
-constexpr std::uint64_t kInParallel = 13;
-constexpr std::uint64_t kShellDiameter = 14;
-constexpr std::uint64_t kLargeKShellDiameter = 15;
-constexpr std::uint64_t kLowFinRootDiameter = 43;
-constexpr std::uint64_t kWallThickness = 44;
-constexpr std::uint64_t kPitch = 45;
-constexpr std::uint64_t kOutsideDiameter = 47;
-constexpr std::uint64_t kLength = 48;
-constexpr std::uint64_t kEffectiveLength = 49;
-constexpr std::uint64_t kTubePasses = 54;
-constexpr std::uint64_t kTubes = 55;
+constexpr uint64_t kNumDataPoints = 0;
+constexpr uint64_t kFrontEndHead = 6;
+constexpr uint64_t kShellType = 7;
+constexpr uint64_t kRearEndHead = 8;
+constexpr uint64_t kInSeries = 12;
+constexpr uint64_t kInParallel = 13;
+constexpr uint64_t kShellDiameter = 14;
+constexpr uint64_t kLargeKShellDiameter = 15;
+constexpr uint64_t kLowFinRootDiameter = 43;
+constexpr uint64_t kWallThickness = 44;
+constexpr uint64_t kPitch = 45;
+constexpr uint64_t kOutsideDiameter = 47;
+constexpr uint64_t kLength = 48;
+constexpr uint64_t kEffectiveLength = 49;
+constexpr uint64_t kTubePasses = 54;
+constexpr uint64_t kTubes = 55;
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // TEMA designation letters of the front-end head, shell and rear-end head
 // type codes. An unlisted code gives the letter of code 1 and false.
-#include <cstring>
+#include <string.h>
 
 #include "ReadQUIBUtil.h"
 
@@ -11,7 +11,7 @@ constexpr char kFrontEndHeadLetters[] = "ABCNV";
 constexpr char kShellLetters[] = "EJIFGKXHDM";
 constexpr char kRearEndHeadLetters[] = "LMNPUSTWV";
 
-template <std::size_t N>
+template <size_t N>
 bool WriteLetter(int code, const char (&letters)[N], char* out)
 {
     constexpr int kCodes = static_cast<int>(N) - 1;

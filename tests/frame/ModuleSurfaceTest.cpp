@@ -1,9 +1,24 @@
 // The module's stub function, variable and class, and the common base.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <type_traits>
 
 #include "ReadQUIBUtil.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// `&(a = b) == &a`, called on the object itself and through the base.
+template <typename Result>
+void ExpectAssignmentReturnsTheAssignedObject(Result& a, const Result& b)
+{
+    EXPECT_EQ(&(a = b), &a);
+    CQUIBINTOUTObj& base = a;
+    EXPECT_EQ(&(base = b), &base);
+}
+
+}  // namespace
 
 TEST(ModuleSurface, StubFunctionReturns42WhateverTheArgument)
 {
@@ -43,6 +58,31 @@ TEST(ModuleSurface, EveryResultClassDerivesFromTheBaseWithAVirtualDestructor)
     // The top-level objects come only from a path or a copy.
     EXPECT_FALSE(std::is_default_constructible_v<CQUIBNOLDINTOUTObj>);
     EXPECT_FALSE(std::is_default_constructible_v<CQUIBPIRKINTOUTObj>);
+}
+
+TEST(ModuleSurface, EveryResultClassAssignmentReturnsTheAssignedObject)
+{
+    CQUIBINTOUTObj base;
+    const CQUIBINTOUTObj otherBase;
+    EXPECT_EQ(&(base = otherBase), &base);
+
+    CQUIBNOLDINTOUTObj_DIAG diag, otherDiag;
+    ExpectAssignmentReturnsTheAssignedObject(diag, otherDiag);
+    CQUIBNOLDINTOUTObj_GEOX noldGeox, otherNoldGeox;
+    ExpectAssignmentReturnsTheAssignedObject(noldGeox, otherNoldGeox);
+    CQUIBPIRKINTOUTObj_CONT cont, otherCont;
+    ExpectAssignmentReturnsTheAssignedObject(cont, otherCont);
+    CQUIBPIRKINTOUTObj_GEOX pirkGeox, otherPirkGeox;
+    ExpectAssignmentReturnsTheAssignedObject(pirkGeox, otherPirkGeox);
+    CQUIBPIRKINTOUTObj_ALTD altd, otherAltd;
+    ExpectAssignmentReturnsTheAssignedObject(altd, otherAltd);
+
+    std::string missing = readquib_test::FixturePath("no such file.intout");
+    readquib_test::StdoutCapture quiet;
+    CQUIBNOLDINTOUTObj nold(&missing[0]), otherNold(&missing[0]);
+    ExpectAssignmentReturnsTheAssignedObject(nold, otherNold);
+    CQUIBPIRKINTOUTObj pirk(&missing[0]), otherPirk(&missing[0]);
+    ExpectAssignmentReturnsTheAssignedObject(pirk, otherPirk);
 }
 
 TEST(ModuleSurface, SectionObjectsReadZeroBeforeAnyLoad)

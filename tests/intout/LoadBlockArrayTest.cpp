@@ -121,6 +121,9 @@ std::vector<FramingCase> FramingCases()
         {"end marker compares the code's first four letters",
          " %%DIAGNOSTICS\n" + one + " %%END DIAGNOSIS\nafter\n", "DIAGNOSTICS", true, oneTokens, diagBoth,
          "after\n"},
+        {"end marker compares the code's fourth letter",
+         " %%DIAGNOSTICS\n %%END DIAX\n" + end, "DIAGNOSTICS", true, SixTokens({" %%END DIAX\n"}), diagBoth,
+         ""},
         {"other sections' markers are data lines",
          " %%DIAGNOSTICS\n %%GEOM\n %%END GEOM\n" + end, "DIAGNOSTICS", true,
          Join(SixTokens({" %%GEOM\n"}), SixTokens({" %%END GEOM\n"})), diagBoth, ""},
@@ -203,10 +206,10 @@ TEST(LoadBlockArray, ReadsOneSectionAfterAnotherOnOneStream)
     TokenArray tokens;
     StdoutCapture capture;
     EXPECT_TRUE(LoadBlockArray(stream, "ALTD", tokens));
-    EXPECT_EQ(tokens.At(1), "            1");
+    EXPECT_STREQ(tokens.At(1), "            1");
     tokens.Clear();
     EXPECT_TRUE(LoadBlockArray(stream, "ALTD", tokens));
-    EXPECT_EQ(tokens.At(1), "            2");
+    EXPECT_STREQ(tokens.At(1), "            2");
     EXPECT_EQ(tokens.Count(), 6u);
     EXPECT_FALSE(LoadBlockArray(stream, "ALTD", tokens));
     // Nothing more once the stream is at its end.
@@ -227,8 +230,8 @@ TEST(LoadBlockArray, KeepsOnlyTheTokensItsCallerReadsButCountsThemAll)
     StdoutCapture capture;
     EXPECT_TRUE(LoadBlockArray(stream, "GEOX", tokens));
     EXPECT_EQ(tokens.Count(), 6000u);
-    EXPECT_EQ(tokens.At(6), "            1");
-    EXPECT_EQ(tokens.At(7), "\n");
-    EXPECT_EQ(tokens.At(12), "");
+    EXPECT_STREQ(tokens.At(6), "            1");
+    EXPECT_STREQ(tokens.At(7), "\n");
+    EXPECT_STREQ(tokens.At(12), "");
     std::fclose(stream);
 }

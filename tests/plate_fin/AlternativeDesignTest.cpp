@@ -99,6 +99,25 @@ TEST(AlternativeDesign, BlankDesignNumberReadsAsZero)
     EXPECT_EQ(AltdValues(altd), blank);
 }
 
+// The design number converts by the integer rule: 0.30000E+01 is design 0,
+// not 3, so the search passes it and takes the weights of the next section.
+TEST(AlternativeDesign, DesignNumberInExponentFormIsNotThatDesign)
+{
+    TempFile file(SectionOfCells("ALTD", {{1, "0.30000E+01"}, {18, "10.5"}, {19, "20.5"}, {20, "30.5"}}, 4) +
+                  SectionOfCells("ALTD", {{1, "3"}, {18, "11.5"}, {19, "21.5"}, {20, "31.5"}}, 4));
+    HostStream stream(file.Path());
+    CQUIBPIRKINTOUTObj_ALTD altd;
+    StdoutCapture capture;
+    EXPECT_TRUE(altd.LoadQUIBPIRKData(stream.Get(), 3));
+    EXPECT_EQ(capture.Stop(), Times(2, Found("ALTD")));
+    PirkValues second;
+    second.designnum = 3;
+    second.ExchWt_empty = 11.5;
+    second.ExchWt_fullwater = 21.5;
+    second.ExchWt_oper = 31.5;
+    EXPECT_EQ(AltdValues(altd), second);
+}
+
 TEST(AlternativeDesign, FirstOfTwoSectionsWithTheSameNumber)
 {
     HostStream stream(PirkFixture("duplicate_design.intout"));

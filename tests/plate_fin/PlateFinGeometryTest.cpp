@@ -45,7 +45,22 @@ struct LengthCase {
     std::function<void(GeoxText&)> change;
     double length;
     double volume;
+    double exchanger1Effective = 5.0;
 };
+
+// Exchanger lengths as text, in the order of their positions 21 to 29.
+std::function<void(GeoxText&)> Lengths(std::vector<std::string> lengths, const char* inSeries)
+{
+    return [lengths, inSeries](GeoxText& g) {
+        g.inParallel = "1";
+        g.width = "1.0";
+        g.depth = "1.0";
+        g.inSeries = inSeries;
+        for (int i = 0; i < 9; ++i) {
+            g.lengths[i] = lengths[i];
+        }
+    };
+}
 
 // With the lengths 5.0+0.25+0.25, 4.0+0.5+0.0 and 1.0+0.0+0.0 of the three
 // exchangers, 2 in parallel, 1.25 wide and 1.5 deep.
@@ -77,18 +92,21 @@ std::vector<LengthCase> LengthCases()
          10.0, 37.5},
         // Exchanger 2's 1.0 + 1.0 is summed before it joins 1.0E+16; added one
         // by one, each 1.0 would be lost to rounding.
-        {"group sums first",
+        {"group sums first", Lengths({"1.0E+16", "0.0", "0.0", "1.0", "1.0", "0.0", "0.0", "0.0", "0.0"}, "2"),
+         10000000000000002.0, 10000000000000002.0, 1.0E+16},
+        // Only the effective length plus the first further length, then the
+        // second, keeps both 1.0s: any other order loses them to 1.0E+16.
+        {"exchanger 1 summed in order",
+         Lengths({"1.0", "1.0", "1.0E+16", "0.0", "0.0", "0.0", "0.0", "0.0", "0.0"}, "1"), 10000000000000002.0, 10000000000000002.0, 1.0},
+        // Exchanger 3's three lengths differ from each other and from their
+        // neighbours, so each must come from its own position.
+        {"exchanger 3's further lengths",
          [](GeoxText& g) {
-             g.inParallel = "1";
-             g.width = "1.0";
-             g.depth = "1.0";
-             const char* lengths[9] = {"1.0E+16", "0.0", "0.0", "1.0", "1.0", "0.0",
-                                       "0.0",     "0.0", "0.0"};
-             for (int i = 0; i < 9; ++i) {
-                 g.lengths[i] = lengths[i];
-             }
+             g.inSeries = "3";
+             g.lengths[7] = "0.12500E+00";
+             g.lengths[8] = "0.62500E-01";
          },
-         10000000000000002.0, 10000000000000002.0},
+         11.1875, 41.953125},
     };
 }
 
@@ -111,7 +129,7 @@ TEST(PlateFinGeometry, LengthAndVolume)
         result.geox.Get_geox_Exch1EffectLength(first, unit);
         EXPECT_EQ(length, c.length);
         EXPECT_EQ(volume, c.volume);
-        EXPECT_EQ(first, c.length == 10000000000000002.0 ? 1.0E+16 : 5.0);
+        EXPECT_EQ(first, c.exchanger1Effective);
     }
 }
 

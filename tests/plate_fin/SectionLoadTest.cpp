@@ -1,10 +1,13 @@
 // The CONT and GEOX loads called directly on a stream of the host's own:
-// their results, and what they store for a section they do not find.
+// their results, and what they store for a section they do not find; and the
+// conversion each integer position of a plate-fin file uses.
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "PlateFinSupport.h"
+#include "support/EveryValue.h"
 
 namespace readquib_test {
 namespace {
@@ -49,6 +52,60 @@ TEST(SectionLoad, ContFoundAndItsFourthLineRead)
     SetCont(expected, 0, 2, 1, 3);
     EXPECT_EQ(v, expected);
     EXPECT_EQ(stream.NextLine(), " GEOMETRY FOLLOWS\n");
+}
+
+// The integer of one value, found by its name among every value of a result.
+struct IntegerByName {
+    std::string name;
+    int value = -99;
+    void Integer(const char* valueName, bool, int v)
+    {
+        if (name == valueName) {
+            value = v;
+        }
+    }
+    void Real(const char*, bool, double, const char*, const char*) {}
+    void Letters(const char*, bool, const char*) {}
+};
+
+// Every integer of a plate-fin file uses the integer conversion, which stops
+// at the point: a token in exponent form reads as the digits before it, not
+// as the number the floating conversion would truncate.
+TEST(SectionLoad, EveryIntegerPositionUsesTheIntegerConversion)
+{
+    const struct {
+        const char* name;
+        const char* code;
+        int position;
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"cont_numoferrors", "CONT", 18, "3.5E+01", 3},
+        {"cont_numofwarnings", "CONT", 19, "1.0E+01", 1},
+        {"cont_convdesignflags", "CONT", 20, "4.0E+01", 4},
+        {"cont_bestdesignnumber", "CONT", 21, "2.0E+01", 2},
+        {"geox_numdatapts", "GEOX", 0, "1.2E+01", 1},
+        {"geox_numExchinParallel", "GEOX", 12, "3.0E+01", 3},
+        {"altd_designnum", "ALTD", 1, "5.0E+01", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " '" + c.text + "'");
+        // Best design 7 (none in the file): the search reads the one ALTD section.
+        std::map<std::string, std::map<int, std::string>> cells = {
+            {"CONT", {{18, "0"}, {19, "0"}, {20, "1"}, {21, "7"}}},
+            {"GEOX", {{0, "12"}, {12, "2"}, {20, "1"}}},
+            {"ALTD", {{1, "6"}, {18, "1.5"}}},
+        };
+        cells[c.code][c.position] = c.text;
+        TempFile file(SectionOfCells("CONT", cells["CONT"], 4) + SectionOfCells("GEOX", cells["GEOX"], 6) +
+                      SectionOfCells("ALTD", cells["ALTD"], 4));
+        StdoutCapture capture;
+        CQUIBPIRKINTOUTObj result(file.CPath());
+        EXPECT_EQ(capture.Stop(), Found("CONT") + Found("GEOX") + Found("ALTD"));
+        IntegerByName read{c.name};
+        ForEveryValue(result, read);
+        EXPECT_EQ(read.value, c.expected);
+    }
 }
 
 // A GEOX section that the end of the file closes still counts as found,

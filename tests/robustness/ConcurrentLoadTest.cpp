@@ -86,7 +86,7 @@ TEST(ConcurrentLoads, SixteenThreadsGiveTheSingleThreadedValues)
                     } else if (c.plateFin) {
                         kept.LoadQUIBPIRKData(&path[0]);
                         values = PirkValues(kept);
-                        if (expected[3] == "bestdesignnumber=0") {
+                        if (expected[3] == "cont_bestdesignnumber=0") {
                             // altd keeps what an earlier load gave it.
                             values.resize(16);
                             expected.resize(16);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "RobustnessSupport.h"
+#include "support/UniqueFile.h"
 
 #if !defined(_WIN32)
 #include <cerrno>
@@ -44,21 +45,15 @@ std::vector<std::string> PirkUnread()
 // `values` with the two DIAGNOSTICS counts replaced.
 std::vector<std::string> WithCounts(std::vector<std::string> values, int warnings, int errors)
 {
-    values[0] = "numofwarnings=" + std::to_string(warnings);
-    values[1] = "numoffatalerrors=" + std::to_string(errors);
+    values[0] = "diag_numofwarnings=" + std::to_string(warnings);
+    values[1] = "diag_numoffatalerrors=" + std::to_string(errors);
     return values;
 }
 
 // A folder in the temporary folder, removed with what it holds.
 class TempFolder {
 public:
-    TempFolder()
-    {
-        static std::atomic<int> counter{0};
-        path_ = fs::temp_directory_path() /
-                ("readquib-folder-" + std::to_string(std::random_device{}()) + "-" + std::to_string(counter++));
-        fs::create_directory(path_);
-    }
+    TempFolder() : path_(CreateUniqueFolder(fs::temp_directory_path(), "readquib-folder")) {}
     ~TempFolder()
     {
         std::error_code ignored;
@@ -82,8 +77,8 @@ TEST(HostileInputs, EmptyFileReadsNothingAndPrintsNothing)
     const Loaded pirk = LoadPirkBytes("");
     EXPECT_EQ(pirk.output, "");
     EXPECT_EQ(pirk.values, PirkUnread());
-    EXPECT_EQ(nold.values[0], "numofwarnings=0");
-    EXPECT_EQ(pirk.values[0], "numoferrors=0");
+    EXPECT_EQ(nold.values[0], "diag_numofwarnings=0");
+    EXPECT_EQ(pirk.values[0], "cont_numoferrors=0");
 }
 
 // A megabyte of random bytes (NUL, CR, lone LF, very long lines, anything but
@@ -206,10 +201,10 @@ TEST(HostileInputs, SectionThatNeverEndsConsumesTheRestOfTheFile)
     CQUIBPIRKINTOUTObj pirk(TempFile(pirkFile).CPath());
     EXPECT_EQ(capture.Stop(), Started("CONT"));
     std::vector<std::string> expected = PirkUnread();
-    expected[0] = "numoferrors=9";
-    expected[1] = "numofwarnings=10";
-    expected[2] = "convdesignflags=1";
-    expected[3] = "bestdesignnumber=2";
+    expected[0] = "cont_numoferrors=9";
+    expected[1] = "cont_numofwarnings=10";
+    expected[2] = "cont_convdesignflags=1";
+    expected[3] = "cont_bestdesignnumber=2";
     EXPECT_EQ(PirkValues(pirk), expected);
 }
 
@@ -398,7 +393,7 @@ TEST(HostileInputs, FileTruncatedWhileItIsRead)
             // The cut came while GEOM itself was being read.
             EXPECT_EQ(loaded.output.substr(0, Read("DIAGNOSTICS").size() + Started("GEOM").size()),
                       Read("DIAGNOSTICS") + Started("GEOM"));
-            EXPECT_EQ(loaded.values[0], "numofwarnings=3");
+            EXPECT_EQ(loaded.values[0], "diag_numofwarnings=3");
         }
         EXPECT_EQ(fs::file_size(file.Path()), static_cast<std::uintmax_t>(keep));
     }

@@ -43,7 +43,8 @@ IntGetter IntegerAt(int position)
 }  // namespace
 
 // Data lines 0 to 2 use the integer conversion, which stops at the point;
-// data line 9 converts as floating and truncates toward zero.
+// data line 9 converts as floating and truncates toward zero. Every position
+// has a token in exponent form, which the two rules read differently.
 TEST(NOLDGeometry, EachIntegerPositionUsesItsOwnConversion)
 {
     const struct {
@@ -55,8 +56,9 @@ TEST(NOLDGeometry, EachIntegerPositionUsesItsOwnConversion)
         {55, "250.0", 250},     {55, "3.99", 3},        {55, "-1.5", -1},
         {54, "1.0E+01", 10},    {55, "  0.12000E+02", 12},
         {7, "2.000", 2},        {7, "1.0E+01", 1},
-        {6, "1.0E+01", 1},      {8, "3.99", 3},         {12, "1.5E+02", 1},
-        {13, "-2.9", -2},       {0, "12", 12},          {0, "", 0},
+        {6, "1.0E+01", 1},      {8, "3.99", 3},         {8, "2.5E+01", 2},
+        {12, "1.5E+02", 1},     {13, "-2.9", -2},       {13, "-2.0E+01", -2},
+        {0, "12", 12},          {0, "1.2E+01", 1},      {0, "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.position) + " '" + c.text + "'");
@@ -160,6 +162,7 @@ TEST(NOLDDiagnostics, StartMarkerLinesAndCountTexts)
         {"%%DIAGNOSTICS", "3", "1", false, 0, 0},
         {" %%DIAGNOSTICS", "2.0", "", true, 2, 0},
         {" %%DIAGNOSTICS", "  -4", "1.9E+01", true, -4, 1},
+        {" %%DIAGNOSTICS", "3.5E+01", "-0.2E+02", true, 3, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("'") + c.startLine + "' '" + c.warnings + "' '" + c.fatalErrors + "'");

@@ -117,22 +117,11 @@ inline Values FullFileValues()
     return v;
 }
 
-// A GEOM section of `lines` data lines of six right-aligned 13-character
-// columns; `cells` maps a token position to its text, every other cell is blank.
+// A GEOM section of `lines` data lines; `cells` maps a token position to its
+// text, every other cell is blank.
 inline std::string GeomSection(const std::map<int, std::string>& cells, int lines = 10)
 {
-    std::string text = " %%GEOM\n";
-    for (int line = 0; line < lines; ++line) {
-        std::string c[6];
-        for (int column = 0; column < 6; ++column) {
-            auto found = cells.find(6 * line + column);
-            if (found != cells.end()) {
-                c[column] = found->second;
-            }
-        }
-        text += readquib_test::Row({c[0], c[1], c[2], c[3], c[4], c[5]});
-    }
-    return text + " %%END GEOM\n";
+    return readquib_test::SectionOfCells("GEOM", cells, lines);
 }
 
 // Loads a GEOM section from a file of its own into `geox`; returns the load's

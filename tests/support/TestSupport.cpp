@@ -1,21 +1,20 @@
 #include "support/TestSupport.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "support/UniqueFile.h"
+
 #include <fcntl.h>
 #if defined(_WIN32)
 #include <io.h>
-#include <process.h>
 #define dup _dup
 #define dup2 _dup2
 #define close _close
 #define open _open
-#define getpid _getpid
 #else
 #include <unistd.h>
 #define O_BINARY 0
@@ -31,10 +30,7 @@ namespace {
 
 std::string NewTempPath(const char* stem)
 {
-    static std::atomic<int> counter{0};
-    std::ostringstream name;
-    name << "readquib-" << stem << "-" << getpid() << "-" << counter++;
-    return (std::filesystem::temp_directory_path() / name.str()).string();
+    return CreateUniqueFile(std::filesystem::temp_directory_path(), std::string("readquib-") + stem);
 }
 
 }  // namespace
@@ -62,7 +58,7 @@ StdoutCapture::StdoutCapture() : path_(NewTempPath("stdout"))
 {
     std::fflush(stdout);
     savedDescriptor_ = dup(1);
-    const int file = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0600);
+    const int file = open(path_.c_str(), O_WRONLY | O_TRUNC | O_BINARY);
     if (savedDescriptor_ < 0 || file < 0) {
         throw std::runtime_error("cannot capture standard output");
     }
@@ -109,6 +105,22 @@ std::string Section(std::string_view code, std::initializer_list<std::string> li
     }
     text += " %%END " + std::string(code) + std::string(lineEnd);
     return text;
+}
+
+std::string SectionOfCells(std::string_view code, const std::map<int, std::string>& cells, int lines)
+{
+    std::string text = " %%" + std::string(code) + "\n";
+    for (int line = 0; line < lines; ++line) {
+        std::string_view c[6];
+        for (int column = 0; column < 6; ++column) {
+            auto found = cells.find(6 * line + column);
+            if (found != cells.end()) {
+                c[column] = found->second;
+            }
+        }
+        text += Row({c[0], c[1], c[2], c[3], c[4], c[5]});
+    }
+    return text + " %%END " + std::string(code) + "\n";
 }
 
 std::string FixturePath(std::string_view name)

@@ -5,13 +5,14 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 
 namespace readquib_test {
 
-// Writes the bytes, unchanged, to a new file in the temporary folder and
-// removes it again on destruction.
+// Writes the bytes, unchanged, to a new file of its own in the temporary
+// folder and removes it again on destruction.
 class TempFile {
 public:
     explicit TempFile(std::string_view bytes);
@@ -55,6 +56,10 @@ std::string Row(std::initializer_list<std::string_view> values, std::string_view
 // by `lineEnd`.
 std::string Section(std::string_view code, std::initializer_list<std::string> lines,
                     std::string_view lineEnd = "\n");
+
+// A section of `lines` data lines of six right-aligned 13-character columns;
+// `cells` maps a token position to its text, every other cell is blank.
+std::string SectionOfCells(std::string_view code, const std::map<int, std::string>& cells, int lines);
 
 // The path of a fixture file under tests/fixtures.
 std::string FixturePath(std::string_view name);

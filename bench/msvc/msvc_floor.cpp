@@ -1,0 +1,52 @@
+// The floors of a load, built against the same runtime as the MSVC-mode DLL:
+// the file opened, read to its end and closed, REPEAT times, either by a
+// bare fread loop (binary mode, 64 KiB a call) or by a bare fgets loop (text
+// mode, 256-byte lines, as the library reads). Prints the time (ms) on
+// standard error.
+//
+//   msvc_floor fread|fgets REPEAT PATH
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "Clock.h"
+
+namespace {
+
+char chunk[64 * 1024];
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4 || (strcmp(argv[1], "fread") != 0 && strcmp(argv[1], "fgets") != 0)) {
+        fprintf(stderr, "usage: msvc_floor fread|fgets REPEAT PATH\n");
+        return 2;
+    }
+    const bool byLines = strcmp(argv[1], "fgets") == 0;
+    const long repeat = strtol(argv[2], nullptr, 10);
+    unsigned long long amount = 0;
+    const double start = Milliseconds();
+    for (long i = 0; i < repeat; ++i) {
+        FILE* file = fopen(argv[3], byLines ? "r" : "rb");
+        if (file == nullptr) {
+            perror(argv[3]);
+            return 1;
+        }
+        if (byLines) {
+            char line[256];
+            while (fgets(line, sizeof line, file) != nullptr) {
+                ++amount;
+            }
+        } else {
+            size_t got = 0;
+            while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) {
+                amount += got;
+            }
+        }
+        fclose(file);
+    }
+    const double elapsed = Milliseconds() - start;
+    fprintf(stderr, "elapsed %.3f ms (%llu %s)\n", elapsed, amount, byLines ? "lines" : "bytes");
+    return 0;
+}

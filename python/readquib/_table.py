@@ -1,0 +1,346 @@
+"""Reading many files through readquib_read_table, in batches, into numpy
+columns: the values, their states, and each file's kind, status, problems and
+section states. A batch's C table is copied out and freed at once, so the
+columns are plain numpy arrays (cheap to slice, join and send to another
+process); the table of one file read alone is kept until it is needed whole
+(TableColumns)."""
+
+import ctypes
+import os
+import sys
+import threading
+import time
+import weakref
+
+import numpy
+
+from . import _library as _c
+from ._catalogue import catalogue
+
+# Seconds a run takes before it shows its progress on a terminal.
+PROGRESS_AFTER = 1.0
+
+# Files per call of readquib_read_table: large enough that the library's
+# threads stay busy, small enough that a long run shows progress, stops
+# promptly on Ctrl+C and holds one batch of C memory at a time.
+BATCH = 4096
+
+
+def native_path(path):
+    """The path as the library takes it: the bytes of the name on POSIX, UTF-8
+    on Windows."""
+    if isinstance(path, bytes):
+        native = path
+    elif sys.platform == "win32":
+        native = os.fspath(path).encode("utf-8", "surrogatepass")
+    else:
+        native = os.fsencode(path)
+    if b"\0" in native:
+        raise ValueError(f"a path holds a zero byte: {path!r}")
+    return native
+
+
+def native_paths(paths):
+    """native_path of each path; str paths, the usual case, in one quick step."""
+    if sys.platform == "win32":
+        encoding, errors = "utf-8", "surrogatepass"
+    else:
+        encoding, errors = sys.getfilesystemencoding(), sys.getfilesystemencodeerrors()
+    native = [p.encode(encoding, errors) if type(p) is str else native_path(p) for p in paths]
+    if b"\0" in b"".join(native):
+        for path in paths:
+            native_path(path)  # raises for the one with a zero byte
+    return native
+
+
+def shown_path(path):
+    """The path as text, as given."""
+    path = os.fspath(path)
+    return os.fsdecode(path) if isinstance(path, bytes) else path
+
+
+class Columns:
+    """The rows of a read: per file, and per value of each kind."""
+
+    def __init__(self, paths, kinds, statuses, problems, sections, states, data):
+        self.paths = paths  # numpy object array of str, as given
+        self.kinds = kinds  # int32: kind code, 0 when not told
+        self.statuses = statuses  # int32: READQUIB_FILE_
+        self.problems = problems  # numpy object array of str: one per line, "" when none
+        self.sections = sections  # {kind code: [int32 states per section]}
+        self.states = states  # {kind code: [int32 value states per value]}
+        self.data = data  # {kind code: [int32, float64 or bytes (S) values per value]}
+
+    def __len__(self):
+        return len(self.statuses)
+
+    def section_cell(self, kind, index, row):
+        """The state of section `index` of `kind` in one row."""
+        return int(self.sections[kind][index][row])
+
+    def value_cell(self, kind, index, row):
+        """(state, value) of value `index` of `kind` in one row."""
+        return int(self.states[kind][index][row]), self.data[kind][index][row]
+
+    def take(self, rows):
+        """The rows at `rows` (an index array or slice), in that order."""
+        pick = lambda arrays: {k: [a[rows] for a in v] for k, v in arrays.items()}  # noqa: E731
+        return Columns(
+            self.paths[rows],
+            self.kinds[rows],
+            self.statuses[rows],
+            self.problems[rows],
+            pick(self.sections),
+            pick(self.states),
+            pick(self.data),
+        )
+
+    @staticmethod
+    def join(parts):
+        """One Columns of several, one after another."""
+        if len(parts) == 1:
+            return parts[0]
+        first = parts[0]
+        join = lambda get: numpy.concatenate([get(p) for p in parts])  # noqa: E731
+        joined = lambda name: {  # noqa: E731
+            kind: [join(lambda p, kind=kind, i=i: getattr(p, name)[kind][i]) for i in range(len(arrays))]
+            for kind, arrays in getattr(first, name).items()
+        }
+        return Columns(
+            join(lambda p: p.paths),
+            join(lambda p: p.kinds),
+            join(lambda p: p.statuses),
+            join(lambda p: p.problems),
+            joined("sections"),
+            joined("states"),
+            joined("data"),
+        )
+
+
+def _array(address, dtype, rows):
+    """A copy of `rows` items of a C array."""
+    if not address:
+        raise RuntimeError("the C table lacks a column it should have")
+    size = dtype.itemsize * rows
+    return numpy.frombuffer((ctypes.c_char * size).from_address(address), dtype, rows).copy()
+
+
+_INT32 = numpy.dtype(numpy.int32)
+_FLOAT64 = numpy.dtype(numpy.float64)
+
+
+def _columns_of(library, table, paths):
+    """Copies the C table out into Columns (empty ones for no table). The
+    columns of a kind no row has are made here, as the library gives them:
+    sections not read, values of no row."""
+    rows = library.readquib_table_rows(table) if table else 0
+    if rows != len(paths):
+        raise RuntimeError(f"the C table has {rows} rows for {len(paths)} paths")
+    if rows:
+        kinds = _array(library.readquib_table_kinds(table), _INT32, rows)
+        statuses = _array(library.readquib_table_statuses(table), _INT32, rows)
+    else:
+        kinds = numpy.empty(0, _INT32)
+        statuses = numpy.empty(0, _INT32)
+    # Only rows that are not ok have problems to ask for.
+    problems = numpy.full(rows, "", dtype=object)
+    for row in numpy.flatnonzero(statuses != _c.FILE_OK):
+        text = library.readquib_table_problems(table, int(row))
+        problems[row] = text.decode("utf-8", "replace") if text else ""
+    shown = numpy.empty(rows, dtype=object)
+    shown[:] = [p if type(p) is str else shown_path(p) for p in paths]
+    sections, states, data = {}, {}, {}
+    present = set(numpy.unique(kinds).tolist())
+    width = ctypes.c_size_t(4)
+    for kind, entries in catalogue().values.items():
+        count = len(catalogue().sections[kind])
+        if kind not in present:
+            sections[kind] = [numpy.full(rows, _c.SECTION_NOT_READ, _INT32)] * count
+            states[kind] = [numpy.full(rows, _c.VALUE_NO_ROW, _INT32)] * len(entries)
+            data[kind] = [numpy.zeros(rows, _EMPTY[info.type]) for info in entries]
+            continue
+        section_states = library.readquib_table_section_states
+        value_states = library.readquib_table_value_states
+        sections[kind] = [_array(section_states(table, kind, index), _INT32, rows) for index in range(count)]
+        states[kind] = [_array(value_states(table, kind, index), _INT32, rows) for index in range(len(entries))]
+        values = []
+        for index, info in enumerate(entries):
+            if info.type == "integer":
+                values.append(_array(library.readquib_table_integers(table, kind, index), _INT32, rows))
+            elif info.type == "real":
+                values.append(_array(library.readquib_table_reals(table, kind, index), _FLOAT64, rows))
+            else:
+                address = library.readquib_table_letters(table, kind, index, ctypes.byref(width))
+                values.append(_array(address, numpy.dtype(f"S{width.value}"), rows))
+        data[kind] = values
+    return Columns(shown, kinds, statuses, problems, sections, states, data)
+
+
+# The value arrays of a kind no row has (letters: 4 bytes, as the library's).
+_EMPTY = {"integer": _INT32, "real": _FLOAT64, "letters": numpy.dtype("S4")}
+
+
+class TableColumns(Columns):
+    """Columns that keep the C table: the file columns are copied at once,
+    a value is read from the table when a Result asks for it, and the value
+    columns are copied out (and the table freed) only when something wants
+    them whole. For one file, where copying every column would cost far more
+    than the read itself."""
+
+    _WHOLE = ("sections", "states", "data")
+
+    def __init__(self, library, table, paths):
+        rows = library.readquib_table_rows(table)
+        if rows != len(paths):
+            raise RuntimeError(f"the C table has {rows} rows for {len(paths)} paths")
+        kinds = _array(library.readquib_table_kinds(table), _INT32, rows)
+        statuses = _array(library.readquib_table_statuses(table), _INT32, rows)
+        problems = numpy.empty(rows, dtype=object)
+        shown = numpy.empty(rows, dtype=object)
+        for row, path in enumerate(paths):
+            text = library.readquib_table_problems(table, row) if statuses[row] != _c.FILE_OK else None
+            problems[row] = text.decode("utf-8", "replace") if text else ""
+            shown[row] = path if type(path) is str else shown_path(path)
+        self.paths, self.kinds, self.statuses, self.problems = shown, kinds, statuses, problems
+        self._library = library
+        self._table = table
+        self._paths = paths
+        self._lock = threading.Lock()
+        self._free = weakref.finalize(self, library.readquib_table_free, table)
+
+    def __reduce__(self):
+        """Pickled whole, as plain Columns."""
+        return Columns, (self.paths, self.kinds, self.statuses, self.problems, self.sections, self.states, self.data)
+
+    def __getattr__(self, name):
+        if name not in self._WHOLE:
+            raise AttributeError(name)
+        with self._lock:
+            if name not in self.__dict__:
+                whole = _columns_of(self._library, self._table, self._paths)
+                self.sections, self.states, self.data = whole.sections, whole.states, whole.data
+                self._free()
+        return self.__dict__[name]
+
+    def _cell(self, address, ctype, row):
+        if not address:
+            raise RuntimeError("the C table lacks a column it should have")
+        return ctype.from_address(address + ctypes.sizeof(ctype) * row).value
+
+    def section_cell(self, kind, index, row):
+        with self._lock:
+            if self._free.alive:
+                address = self._library.readquib_table_section_states(self._table, kind, index)
+                return self._cell(address, ctypes.c_int, row)
+        return super().section_cell(kind, index, row)
+
+    def value_cell(self, kind, index, row):
+        with self._lock:
+            if self._free.alive:
+                library, table = self._library, self._table
+                state = self._cell(library.readquib_table_value_states(table, kind, index), ctypes.c_int, row)
+                kind_type = catalogue().values[kind][index].type
+                if kind_type == "integer":
+                    raw = self._cell(library.readquib_table_integers(table, kind, index), ctypes.c_int, row)
+                elif kind_type == "real":
+                    raw = self._cell(library.readquib_table_reals(table, kind, index), ctypes.c_double, row)
+                else:
+                    width = ctypes.c_size_t()
+                    address = library.readquib_table_letters(table, kind, index, ctypes.byref(width))
+                    raw = ctypes.string_at(address + width.value * row, width.value).rstrip(b"\0")
+                return state, raw
+        return super().value_cell(kind, index, row)
+
+
+class Progress:
+    """Files done, on standard error, for a terminal: shown once a run has
+    taken a second (or at once when asked for), at most five times a second."""
+
+    def __init__(self, total, show):
+        self.total = total
+        self.show = show  # True, False, or None: on a terminal, for a long run
+        self.start = time.monotonic()
+        self.shown_at = None
+        self.offset = 0  # files of the earlier batches
+
+    def _wanted(self, now):
+        if self.show is None:
+            return sys.stderr is not None and sys.stderr.isatty() and now - self.start >= PROGRESS_AFTER
+        return self.show
+
+    def __call__(self, _context, done, _count):
+        now = time.monotonic()
+        if self.shown_at is not None and now - self.shown_at < 0.2 and self.offset + done < self.total:
+            return
+        if self._wanted(now):
+            self.shown_at = now
+            sys.stderr.write(f"\rreadquib: {self.offset + done:,} of {self.total:,} files read")
+            sys.stderr.flush()
+
+    def end(self):
+        if self.shown_at is not None:
+            sys.stderr.write("\n")
+            sys.stderr.flush()
+
+
+_NO_PROGRESS = _c.PROGRESS()
+
+
+def _kept_table(library, paths, kind, jobs, each_batch):
+    """TableColumns of a few paths read in one call, without progress."""
+    native = (ctypes.c_char_p * len(paths))(*native_paths(paths))
+    table = ctypes.c_void_p()
+    status = library.readquib_read_table(native, len(paths), kind, jobs, _NO_PROGRESS, None, ctypes.byref(table))
+    if not table:
+        _failed(library, status, len(paths))
+    try:
+        columns = TableColumns(library, table.value, paths)
+    except BaseException:
+        library.readquib_table_free(table)
+        raise
+    if each_batch is not None:
+        each_batch(columns, 0)
+    return columns
+
+
+def _failed(library, status, count):
+    text = library.readquib_status_text(status).decode("ascii", "replace")
+    if status == _c.ERROR_MEMORY:
+        raise MemoryError(f"reading {count} files: {text}")
+    raise RuntimeError(f"readquib_read_table: {text} (status {status})")
+
+
+def read_batches(paths, kind, jobs, progress, each_batch=None, keep_table=False):
+    """Columns of every path, read in batches; `each_batch(columns, start)`
+    may look at each batch as it comes (and raise to stop). With
+    `keep_table`, a few paths read without progress give TableColumns."""
+    library = _c.load()[0]
+    catalogue()  # before the first batch: a library without it fails here
+    paths = list(paths)
+    if keep_table and 0 < len(paths) <= BATCH and progress is False:
+        return _kept_table(library, paths, kind, jobs, each_batch)
+    if not paths:
+        return _columns_of(library, None, [])
+    parts = []
+    meter = Progress(len(paths), progress)
+    callback = _NO_PROGRESS if progress is False else _c.PROGRESS(meter)
+    try:
+        for start in range(0, len(paths), BATCH):
+            batch = paths[start : start + BATCH]
+            native = (ctypes.c_char_p * len(batch))(*native_paths(batch))
+            table = ctypes.c_void_p()
+            meter.offset = start
+            status = library.readquib_read_table(native, len(batch), kind, jobs, callback, None, ctypes.byref(table))
+            try:
+                if not table:
+                    _failed(library, status, len(batch))
+                columns = _columns_of(library, table, batch)
+            finally:
+                if table is not None:
+                    library.readquib_table_free(table)
+            if each_batch is not None:
+                each_batch(columns, start)
+            parts.append(columns)
+    finally:
+        meter.end()
+    return Columns.join(parts)
