@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -80,11 +81,20 @@ std::FILE* OpenFile(const std::string& name, bool write)
     return _wfopen(Wide(name).c_str(), write ? L"wb" : L"rb");
 }
 
+namespace {
+UINT consoleCodePage = 0;
+void RestoreConsoleCodePage() { SetConsoleOutputCP(consoleCodePage); }
+}  // namespace
+
 void PrepareStandardStreams()
 {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    SetConsoleOutputCP(CP_UTF8);
+    // The console shows UTF-8 while readquib runs, and its own code page after.
+    consoleCodePage = GetConsoleOutputCP();
+    if (consoleCodePage != 0 && SetConsoleOutputCP(CP_UTF8)) {
+        std::atexit(RestoreConsoleCodePage);
+    }
 }
 
 bool ExpandWildcards(const std::string& pattern, std::vector<std::string>& names)
