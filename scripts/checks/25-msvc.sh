@@ -71,7 +71,7 @@ flags=$(sed -n 's/^CMAKE_CXX_FLAGS:STRING=//p' "$build/CMakeCache.txt")
 clangxx=$(sed -n 's/^READQUIB_CLANGXX:FILEPATH=//p' "$build/CMakeCache.txt")
 libraries=$(sed -n 's/^CMAKE_CXX_STANDARD_LIBRARIES:STRING=//p' "$build/CMakeCache.txt")
 # shellcheck disable=SC2086
-"$clangxx" --target=x86_64-pc-windows-msvc -std=c++17 -O2 $flags -I "$kit/include" -I "$root/src" \
+"$clangxx" --target=x86_64-pc-windows-msvc -std=c++17 -O2 $flags -I "$kit/include" -I "$root/src" -I "$root/tests" \
     -fuse-ld=lld-link -nostdlib -Wno-unused-command-line-argument \
     "$root/tests/msvc/HostTest.cpp" "$root/src/platform/msvc/ProgramEntry.cpp" \
     "$root/src/platform/msvc/RuntimeStandIns.cpp" "$kit/lib/ReadQUIBUtil.lib" $libraries \
