@@ -58,8 +58,9 @@ readelf -d "$work/stage/$libdir/libReadQUIBUtil.so.$version" | grep -q "Library 
 grep -q "Copyright (c) 2026 The ReadQUIBUtil developers" "$work/stage/$docdir/LICENSE" || fail "LICENSE without its copyright line"
 if [[ -x $work/linux/tools/readquib/readquib ]]; then
   need "$work/stage" bin/readquib
-  # Found through its own relative RPATH, with no LD_LIBRARY_PATH.
-  env -u LD_LIBRARY_PATH ldd "$work/stage/bin/readquib" | grep -q "libReadQUIBUtil.so.$major => $work/stage/bin/../$libdir/" ||
+  # It reads through the C interface, found through its own relative RPATH,
+  # with no LD_LIBRARY_PATH.
+  env -u LD_LIBRARY_PATH ldd "$work/stage/bin/readquib" | grep -q "libReadQUIBUtilC.so => $work/stage/bin/../$libdir/" ||
     fail "the installed readquib does not find the installed library"
 fi
 
