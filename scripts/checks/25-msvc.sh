@@ -31,15 +31,8 @@ for module in "$build"/bin/*.dll "$build"/bin/*.exe; do
     fi
 done
 
-wine_env=(env WINEDEBUG=-all WINEARCH=win64 WINEPREFIX="$build/wineprefix" WINEDLLOVERRIDES=mscoree,mshtml=)
-wine64=$(sed -n 's/^READQUIB_WINE64:FILEPATH=//p' "$build/CMakeCache.txt")
-if [[ -z $wine64 || $wine64 == *NOTFOUND ]]; then
-    echo "wine64 is missing (Debian's wine64 package; scripts/setup.sh installs it)" >&2
-    exit 1
-fi
-wineserver=$(dirname "$wine64")/wineserver
-trap '"${wine_env[@]}" "$wineserver" -k 2>/dev/null || true' EXIT
-"${wine_env[@]}" "$wine64" wineboot --init >/dev/null 2>&1
+# shellcheck source=../wine-prefix.sh
+source "$root/scripts/wine-prefix.sh"
 
 # Parallel Wine starts trip over each other: one test at a time.
 ctest --test-dir "$build" -j1 --output-on-failure
@@ -71,7 +64,7 @@ flags=$(sed -n 's/^CMAKE_CXX_FLAGS:STRING=//p' "$build/CMakeCache.txt")
 clangxx=$(sed -n 's/^READQUIB_CLANGXX:FILEPATH=//p' "$build/CMakeCache.txt")
 libraries=$(sed -n 's/^CMAKE_CXX_STANDARD_LIBRARIES:STRING=//p' "$build/CMakeCache.txt")
 # shellcheck disable=SC2086
-"$clangxx" --target=x86_64-pc-windows-msvc -std=c++17 -O2 $flags -I "$kit/include" -I "$root/src" \
+"$clangxx" --target=x86_64-pc-windows-msvc -std=c++17 -O2 $flags -I "$kit/include" -I "$root/src" -I "$root/tests" \
     -fuse-ld=lld-link -nostdlib -Wno-unused-command-line-argument \
     "$root/tests/msvc/HostTest.cpp" "$root/src/platform/msvc/ProgramEntry.cpp" \
     "$root/src/platform/msvc/RuntimeStandIns.cpp" "$kit/lib/ReadQUIBUtil.lib" $libraries \

@@ -33,6 +33,7 @@
 #endif
 
 #include "ReadQUIBUtil.h"
+#include "support/SectionValues.h"
 
 namespace {
 
@@ -166,63 +167,48 @@ struct Buffer {
     char* Text() { return reinterpret_cast<char*>(bytes); }
 };
 
-template <typename Section>
-void DumpInteger(Section& object, bool (Section::*getter)(int&), const char* name)
-{
-    int value = -7;
-    const bool flag = (object.*getter)(value);
-    fprintf(out, "%s -> %d %d\n", name, flag ? 1 : 0, value);
-}
+// Writes each value with its getter's flag and the bytes it wrote.
+struct DumpValue {
+    template <typename Section>
+    void Integer(Section& object, bool (Section::*getter)(int&), const char* name)
+    {
+        int value = -7;
+        const bool flag = (object.*getter)(value);
+        fprintf(out, "%s -> %d %d\n", name, flag ? 1 : 0, value);
+    }
 
-template <typename Section>
-void DumpReal(Section& object, bool (Section::*getter)(double&, char*), const char* name)
-{
-    double value = -7.0;
-    Buffer unit;
-    const bool flag = (object.*getter)(value, unit.Text());
-    uint64_t bits = 0;
-    memcpy(&bits, &value, sizeof bits);
-    fprintf(out, "%s -> %d %016" PRIX64 " ", name, flag ? 1 : 0, bits);
-    WriteDoubleText(value);
-    fputs(" unit [", out);
-    WriteBytes(unit.bytes);
-    fputs("]\n", out);
-}
+    template <typename Section>
+    void Real(Section& object, bool (Section::*getter)(double&, char*), const char* name, const char*)
+    {
+        double value = -7.0;
+        Buffer unit;
+        const bool flag = (object.*getter)(value, unit.Text());
+        uint64_t bits = 0;
+        memcpy(&bits, &value, sizeof bits);
+        fprintf(out, "%s -> %d %016" PRIX64 " ", name, flag ? 1 : 0, bits);
+        WriteDoubleText(value);
+        fputs(" unit [", out);
+        WriteBytes(unit.bytes);
+        fputs("]\n", out);
+    }
 
-template <typename Section>
-void DumpLetters(Section& object, bool (Section::*getter)(char*), const char* name)
-{
-    Buffer letter;
-    const bool flag = (object.*getter)(letter.Text());
-    fprintf(out, "%s(char*) -> %d [", name, flag ? 1 : 0);
-    WriteBytes(letter.bytes);
-    fputs("]\n", out);
-}
-
-template <typename A, typename B>
-struct IsSame {
-    static constexpr bool value = false;
-};
-template <typename A>
-struct IsSame<A, A> {
-    static constexpr bool value = true;
+    template <typename Section>
+    void Letters(Section& object, bool (Section::*getter)(char*), const char* name)
+    {
+        Buffer letter;
+        const bool flag = (object.*getter)(letter.Text());
+        fprintf(out, "%s(char*) -> %d [", name, flag ? 1 : 0);
+        WriteBytes(letter.bytes);
+        fputs("]\n", out);
+    }
 };
 
 // Every getter of the section object, in the catalogue's order.
 template <typename Section>
 void Dump(Section& object)
 {
-#define READQUIB_VALUE(kind, section, member, getter, name, type, unit, label, position) \
-    if constexpr (IsSame<Section, decltype(CQUIB##kind##INTOUTObj::member)>::value) {   \
-        Dump##type(object, &Section::getter, #getter);                                  \
-    }
-#define DumpINTEGER DumpInteger
-#define DumpREAL DumpReal
-#define DumpLETTERS DumpLetters
-#include "catalogue/Values.def"
-#undef DumpINTEGER
-#undef DumpREAL
-#undef DumpLETTERS
+    DumpValue dump;
+    readquib_test::ForEachValueOf(object, dump);
 }
 
 // The longest walk of one section code over a stream of the host's own.
