@@ -38,7 +38,7 @@ std::string SectionsFound(const Record& record);
 std::string JoinedProblems(const Record& record);
 
 // A value's JSON object: {"value": ..., "unit": ..., "known": ..., "state": ...}.
-std::string JsonValue(int type, const std::string& unit, const struct Value& value);
+std::string JsonValue(int type, const std::string& unit, const Value& value);
 
 }  // namespace readquib_tool
 
