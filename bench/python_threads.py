@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """readquib.read from a pool of Python threads: a ThreadPoolExecutor of 1, 2,
 4 and 8 threads running `readquib.read(path)["geox_Tube_length"]` over small
-files (4,000 reads of the 20 KB examples/shell-and-tube.intout) and large ones
-(400 reads of 200 generated files of 1 MB), in microseconds a read.
+files (4,000 reads of the 3 KB examples/shell-and-tube.intout, and of 4,000
+generated shell-and-tube files of 20 KB) and large ones (400 reads of 200
+generated files of 1 MB), in microseconds a read.
 
     /usr/bin/python3 bench/python_threads.py [--runs 5] [--build DIR] [--package DIR]
 
@@ -73,6 +74,7 @@ def main():
     options = parser.parse_args()
 
     build(options.build)
+    generated = generate(options.build, options.build / "files")[:4000]  # the shell-and-tube ones
     large = generate(options.build, options.build / "files-1mb", count=200, kinds=("nold",), size=1_000_000)
     sys.path.insert(0, str(options.package))
     import readquib
@@ -89,8 +91,10 @@ def main():
     row("the pool alone", lambda _: None, small, options.runs, cores)
     row("the bare library call", bare_library_call(readquib, SMALL), small, options.runs, cores)
     row("read()[name]", value, small, options.runs, cores)
-    for path in large:  # into the page cache
+    for path in generated + large:  # into the page cache
         Path(path).read_bytes()
+    print("4,000 reads of 4,000 generated files of 20 KB:")
+    row("read()[name]", value, generated, options.runs, cores)
     print(f"400 reads of {len(large)} files of 1 MB:")
     row("read()[name]", value, large * 2, options.runs, cores)
 
