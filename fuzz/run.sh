@@ -21,8 +21,7 @@ if [[ ! -d $here/corpus/$harness ]]; then
   exit 2
 fi
 if [[ ${READQUIB_FUZZ_NO_BUILD:-} != 1 ]]; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DREADQUIBUTIL_BUILD_TESTS=OFF -DREADQUIBUTIL_BUILD_TOOLS=OFF >/dev/null
+  cmake -S "$root" --preset fuzz -B "$build" >/dev/null
   cmake --build "$build" --target "fuzz_$harness" -j "${JOBS:-$(nproc)}" >/dev/null
 fi
 

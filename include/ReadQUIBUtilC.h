@@ -70,8 +70,9 @@
  * A file's status: READQUIB_FILE_ERROR when it cannot be read as an INTOUT
  * file (cannot be opened, a folder, kind not told, or none of its kind's
  * sections found), READQUIB_FILE_WARNING when a section is missing, ends
- * without its end marker, or the best design's weights are not there,
- * READQUIB_FILE_OK otherwise. Its problems are texts, one per line.
+ * without its end marker, ends before the positions of some of its values,
+ * or the best design's weights are not there, READQUIB_FILE_OK otherwise.
+ * Its problems are texts, one per line.
  *
  * Messages: the library's progress messages go, per thread and per read, to
  * standard output (PRINT, as the C++ classes print them), nowhere (SILENT) or
@@ -230,9 +231,11 @@ READQUIBUTILC_API int readquib_kind(const readquib_result* result, int* kind);
 
 /* The file's status (READQUIB_FILE_) and its problems, one per line ("" when
  * none): "GEOM section not found", "GEOM section ends without its end
- * marker", "no ALTD section of the best design 3; the last one read is of
- * design 2". *length, when not NULL, receives the text's length without its
- * zero; `text` may be NULL when text_size is 0. */
+ * marker", "GEOM section too short for 4 values", "no ALTD section of the
+ * best design 3; the last one read is of design 2"; for an error the reason,
+ * "no DIAGNOSTICS or GEOM section found". *length, when not NULL, receives
+ * the text's length without its zero; `text` may be NULL when text_size is
+ * 0. */
 READQUIBUTILC_API int readquib_file_status(const readquib_result* result, int* status);
 READQUIBUTILC_API int readquib_problems(const readquib_result* result, char* text,
                                         size_t text_size, size_t* length);

@@ -236,35 +236,6 @@ int ValueState(const readquib_result& result, const ValueEntry& value)
 int ReadInto(readquib_result& result, const char* path, int kind, int messages, char* reason)
 {
     reason[0] = '\0';
-    readquib::InputFile file;
-    FILE* stream = stdin;
-    if (path != nullptr) {
-        if (!file.Open(path, readquib::PathForm::Utf8)) {
-            SetReasonOfError(reason, file.Error());
-            return file.Error() == ENOMEM ? READQUIB_ERROR_MEMORY : READQUIB_ERROR_OPEN;
-        }
-        stream = file.Stream();
-    }
-    readquib::InputFile copy;
-    if (kind == READQUIB_KIND_AUTO) {
-        if (path == nullptr || !IsSeekable(stream)) {
-            int error = 0;
-            FILE* temporary = CopyToTemporary(stream, error);
-            if (temporary == nullptr) {
-                SetReasonOfError(reason, error);
-                return READQUIB_ERROR_OPEN;
-            }
-            copy.Adopt(temporary);
-            stream = temporary;
-        }
-        kind = readquib::TellKind(stream);
-        if (kind == readquib::kKindUnknown) {
-            SetReason(reason, "no section marker of either kind");
-            return READQUIB_ERROR_KIND;
-        }
-        rewind(stream);
-    }
-
     TextBuilder captured;
     readquib::ReadListener listener = {};
     if (messages == READQUIB_MESSAGES_SILENT) {
@@ -273,13 +244,45 @@ int ReadInto(readquib_result& result, const char* path, int kind, int messages, 
         listener.message = &KeepMessage;
         listener.messageContext = &captured;
     }
-    {
-        readquib::ListenerScope scope(messages == READQUIB_MESSAGES_PRINT ? readquib::CurrentListener() : &listener);
-        if (kind == READQUIB_KIND_NOLD) {
-            readquib::ReadNoldSections(stream, result.NOLD_diag, result.NOLD_geox, &result.report);
-        } else {
-            readquib::ReadPirkSections(stream, result.PIRK_cont, result.PIRK_geox, result.PIRK_altd, &result.report);
+    readquib::ListenerScope scope(messages == READQUIB_MESSAGES_PRINT ? readquib::CurrentListener() : &listener);
+
+    readquib::InputFile file;
+    FILE* stream = stdin;
+    if (path != nullptr) {
+        if (!file.Open(path, readquib::PathForm::Utf8)) {
+            // Printed as the C++ classes print it.
+            readquib::Message("Unable to open input file : %s", path);
+            SetReasonOfError(reason, file.Error());
+            return file.Error() == ENOMEM ? READQUIB_ERROR_MEMORY : READQUIB_ERROR_OPEN;
         }
+        stream = file.Stream();
+    }
+    // Standard input is read to its end, whatever kind it is read as; any
+    // other stream that cannot be read twice, when its kind is to be told.
+    readquib::InputFile copy;
+    if (path == nullptr || (kind == READQUIB_KIND_AUTO && !IsSeekable(stream))) {
+        int error = 0;
+        FILE* temporary = CopyToTemporary(stream, error);
+        if (temporary == nullptr) {
+            SetReasonOfError(reason, error);
+            return READQUIB_ERROR_OPEN;
+        }
+        copy.Adopt(temporary);
+        stream = temporary;
+    }
+    if (kind == READQUIB_KIND_AUTO) {
+        kind = readquib::TellKind(stream);
+        if (kind == readquib::kKindUnknown) {
+            SetReason(reason, "no section marker of either kind");
+            return READQUIB_ERROR_KIND;
+        }
+        rewind(stream);
+    }
+
+    if (kind == READQUIB_KIND_NOLD) {
+        readquib::ReadNoldSections(stream, result.NOLD_diag, result.NOLD_geox, &result.report);
+    } else {
+        readquib::ReadPirkSections(stream, result.PIRK_cont, result.PIRK_geox, result.PIRK_altd, &result.report);
     }
     result.kind = kind;
     if (captured.Failed() || !Judge(result)) {

@@ -1,13 +1,15 @@
-// The C interface's own objects, built with an allocation hook: out of
-// memory at every allocation of a read and of a table, messages captured on
-// several threads at once, and (POSIX) how printed messages reach standard
-// output. Argument: the folder of the fixtures.
+// The C interface's own objects, built with an allocation hook: the UTF-8
+// decoding of its paths, out of memory at every allocation of a read and of
+// a table, messages captured on several threads at once, and (POSIX) how
+// printed messages reach standard output. Argument: the folder of the
+// fixtures.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "Platform.h"
 #include "ReadQUIBUtilC.h"
+#include "read/InputFile.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -165,6 +167,8 @@ pid_t PrintingChild(int output, int ready, int go)
         const Path path = Fixture("nold_known.intout");
         readquib_open(path.text, READQUIB_KIND_NOLD, READQUIB_MESSAGES_PRINT, &result);
         readquib_close(result);
+        const Path missing = Fixture("no_such_file.intout");
+        readquib_open(missing.text, READQUIB_KIND_NOLD, READQUIB_MESSAGES_PRINT, &result);
         char byte = 'r';
         if (write(ready, &byte, 1) != 1 || read(go, &byte, 1) != 1) {
             _exit(2);
@@ -218,6 +222,8 @@ void TestPrintReachesStandardOutput()
         const size_t before = Arrived(output[0], terminal ? 2000 : 200, text, sizeof text);
         if (terminal) {
             CHECK(before > 0 && strncmp(text, kFirst, sizeof kFirst - 1) == 0);
+            // A file that cannot be opened is told as the C++ classes tell it.
+            CHECK(strstr(text, "arrayUnable to open input file : ") != nullptr);
         } else {
             CHECK(before == 0);
         }
@@ -240,6 +246,42 @@ void TestPrintReachesStandardOutput()
 }
 #endif
 
+// The UTF-8 decoding by which Windows opens a C interface path.
+void TestUtf8ToUtf16()
+{
+    struct Case {
+        const char* text;
+        bool valid;
+        unsigned units[4];
+    };
+    static const Case kCases[] = {
+        {"a/", true, {'a', '/', 0}},
+        {"\xc3\xa9", true, {0xE9, 0}},
+        {"\xe6\xb8\xa9", true, {0x6E29, 0}},
+        {"\xf0\x9f\x98\x80", true, {0xD83D, 0xDE00, 0}},
+        {"\xc0\x80", false, {0}},          // overlong
+        {"\xed\xa0\x80", false, {0}},     // a surrogate
+        {"\xf4\x90\x80\x80", false, {0}}, // beyond U+10FFFF
+        {"\xc3", false, {0}},              // cut off
+        {"\x80", false, {0}},
+    };
+    for (const Case& c : kCases) {
+        wchar_t out[8] = {};
+        const bool valid = readquib::Utf8ToUtf16(c.text, out, 8);
+        CHECK(valid == c.valid);
+        for (int i = 0; valid && i < 4; ++i) {
+            CHECK(static_cast<unsigned>(out[i]) == c.units[i]);
+            if (c.units[i] == 0) {
+                break;
+            }
+        }
+    }
+    wchar_t small[2];
+    CHECK(readquib::Utf8ToUtf16("a", small, 2));
+    CHECK(!readquib::Utf8ToUtf16("ab", small, 2));
+    CHECK(!readquib::Utf8ToUtf16("\xf0\x9f\x98\x80", small, 2));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -247,6 +289,7 @@ int main(int argc, char** argv)
     if (argc > 1) {
         fixtureDir = argv[1];
     }
+    TestUtf8ToUtf16();
     TestOutOfMemory();
     TestCaptureOnManyThreads();
 #if !defined(_WIN32)

@@ -616,6 +616,25 @@ static void test_kind_rule(void)
     CHECK(readquib_tell_kind(NULL, &kind) == READQUIB_ERROR_ARGUMENT);
 }
 
+/* A name that is not ASCII, given in UTF-8: on Windows opened by its wide
+ * name. */
+static void test_utf8_name(void)
+{
+    readquib_result* r = NULL;
+    char path[1024];
+    int value = 0;
+    snprintf(path, sizeof path, "%s/../names/\xc3\xa9" "changeur \xe6\xb8\xa9.intout", fixture_dir);
+    CHECK(readquib_open(path, READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_OK);
+    if (r != NULL) {
+        CHECK(readquib_get_int(r, "diag_numofwarnings", &value) == READQUIB_OK && value == 3);
+        readquib_close(r);
+    }
+    /* Bytes that are not UTF-8 are refused on Windows, and a file of that
+     * name does not exist elsewhere. */
+    snprintf(path, sizeof path, "%s/../names/\xc3" "changeur.intout", fixture_dir);
+    CHECK(readquib_open(path, READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_OPEN);
+}
+
 /* Standard input, read once to its end, whatever it is. */
 static void test_stdin(void)
 {
@@ -636,6 +655,15 @@ static void test_stdin(void)
     /* Consumed: nothing is left for a second read. */
     CHECK(readquib_open_stdin(READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_KIND);
     CHECK(r == NULL);
+    /* Read as a kind, it is still read to its end, past the ALTD section of
+     * design 4, which the search for design 3 never reaches. */
+    if (freopen(fixture("pirk_known.intout"), "r", stdin) == NULL) {
+        ++failures;
+        return;
+    }
+    CHECK(readquib_open_stdin(READQUIB_KIND_PIRK, READQUIB_MESSAGES_SILENT, &r) == READQUIB_OK);
+    readquib_close(r);
+    CHECK(getc(stdin) == EOF);
 }
 
 #if !defined(_WIN32)
@@ -878,6 +906,7 @@ int main(int argc, char** argv)
     test_buffers();
     test_errors();
     test_messages();
+    test_utf8_name();
     test_stdin();
     printf("%s\n", failures == 0 ? "all checks passed" : "some checks failed");
     return failures == 0 ? 0 : 1;

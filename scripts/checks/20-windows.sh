@@ -11,13 +11,11 @@ build=$BUILD_ROOT/windows
 linux_dump_build=$BUILD_ROOT/windows-linux-dump
 
 # The Linux side of the differential: only its dump program.
-cmake -S "$root" -B "$linux_dump_build" -DCMAKE_BUILD_TYPE=Release -DREADQUIBUTIL_BUILD_TOOLS=OFF >/dev/null
+cmake -S "$root" --preset dump -B "$linux_dump_build" >/dev/null
 cmake --build "$linux_dump_build" -j "$JOBS" --target readquib_dump
 linux_dump=$linux_dump_build/tests/differential/readquib_dump
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
-      -DREADQUIB_LINUX_DUMP="$linux_dump" >/dev/null
+cmake -S "$root" --preset windows -B "$build" -DREADQUIB_LINUX_DUMP="$linux_dump" >/dev/null
 cmake --build "$build" -j "$JOBS"
 
 # The DLL and the programs carry the compiler's runtime inside them.
@@ -30,17 +28,8 @@ for module in "$build"/bin/*.dll "$build"/bin/*.exe; do
     fi
 done
 
-# One Wine prefix per build folder, made (or brought up to date) once per run;
-# its server is stopped again at the end.
-wine_env=(env WINEDEBUG=-all WINEARCH=win64 WINEPREFIX="$build/wineprefix" WINEDLLOVERRIDES=mscoree,mshtml=)
-wine64=$(sed -n 's/^READQUIB_WINE64:FILEPATH=//p' "$build/CMakeCache.txt")
-if [[ -z $wine64 || $wine64 == *NOTFOUND ]]; then
-    echo "wine64 is missing (Debian's wine64 package; scripts/setup.sh installs it)" >&2
-    exit 1
-fi
-wineserver=$(dirname "$wine64")/wineserver
-trap '"${wine_env[@]}" "$wineserver" -k 2>/dev/null || true' EXIT
-"${wine_env[@]}" "$wine64" wineboot --init >/dev/null 2>&1
+# shellcheck source=../wine-prefix.sh
+source "$root/scripts/wine-prefix.sh"
 
 # Parallel Wine starts trip over each other: one test at a time.
 ctest --test-dir "$build" -j1 --output-on-failure

@@ -9,8 +9,7 @@ seconds=${FUZZ_SECONDS:-60}
 harnesses=(section_reader stream_position nold_load pirk_load)
 build=$BUILD_ROOT/fuzz
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DREADQUIBUTIL_BUILD_TESTS=OFF -DREADQUIBUTIL_BUILD_TOOLS=OFF >/dev/null || exit 1
+cmake -S "$root" --preset fuzz -B "$build" >/dev/null || exit 1
 targets=()
 for harness in "${harnesses[@]}"; do
   targets+=(--target "fuzz_$harness")

@@ -37,7 +37,7 @@ lacks() { local d=$1; shift; for f in "$@"; do [[ ! -e $d/$f && ! -L $d/$f ]] ||
 
 # ---------------------------------------------------------------- Linux
 step "Linux: build and install"
-quiet cmake -S "$root" -B "$work/linux" -DCMAKE_BUILD_TYPE=Release -DREADQUIBUTIL_BUILD_TESTS=OFF
+quiet cmake -S "$root" --preset release -B "$work/linux"
 quiet cmake --build "$work/linux" -j "$JOBS"
 quiet cmake --install "$work/linux" --prefix "$work/stage"
 libdir=$(cd "$work/stage" && dirname "$(find . -name "libReadQUIBUtil.so.$version")")
@@ -58,8 +58,9 @@ readelf -d "$work/stage/$libdir/libReadQUIBUtil.so.$version" | grep -q "Library 
 grep -q "Copyright (c) 2026 The ReadQUIBUtil developers" "$work/stage/$docdir/LICENSE" || fail "LICENSE without its copyright line"
 if [[ -x $work/linux/tools/readquib/readquib ]]; then
   need "$work/stage" bin/readquib
-  # Found through its own relative RPATH, with no LD_LIBRARY_PATH.
-  env -u LD_LIBRARY_PATH ldd "$work/stage/bin/readquib" | grep -q "libReadQUIBUtil.so.$major => $work/stage/bin/../$libdir/" ||
+  # It reads through the C interface, found through its own relative RPATH,
+  # with no LD_LIBRARY_PATH.
+  env -u LD_LIBRARY_PATH ldd "$work/stage/bin/readquib" | grep -q "libReadQUIBUtilC.so => $work/stage/bin/../$libdir/" ||
     fail "the installed readquib does not find the installed library"
 fi
 
@@ -121,6 +122,16 @@ done
 [[ ! -e $work/host-subdir/CPackConfig.cmake ]] || fail "a subproject library sets up CPack"
 quiet cmake --build "$work/host-subdir" -j "$JOBS"
 check_host add_subdirectory "$work/host-subdir/host"
+# The libraries and nothing else: no tool, test, fuzz, benchmark or Python
+# target, no test registered, no install rule of the library's.
+cmake --build "$work/host-subdir" --target help > "$work/host-subdir-targets.txt"
+grep -q "ReadQUIBUtilC" "$work/host-subdir-targets.txt" || fail "a subproject library lacks the C interface"
+if grep -E "readquib($|_)|fuzz_|_test|_tests|_bench|make_intout|python" "$work/host-subdir-targets.txt" | grep .; then
+  fail "a subproject library builds its tools, tests, fuzzers, benchmarks or Python package"
+fi
+[[ -z $(cd "$work/host-subdir" && ctest -N | sed -n 's/^ *Test *#.*//p') ]] || fail "a subproject library registers tests"
+quiet cmake --install "$work/host-subdir" --prefix "$work/host-subdir-install"
+[[ -z $(find "$work/host-subdir-install" -type f 2>/dev/null) ]] || fail "a subproject library installs files"
 
 step "Linux: packages"
 quiet cpack --config "$work/linux/CPackConfig.cmake"
@@ -141,8 +152,7 @@ fi
 # The source package builds on its own.
 mkdir -p "$work/from-source"
 tar -xzf "$source_package" -C "$work/from-source"
-quiet cmake -S "$work/from-source/ReadQUIBUtil-$version" -B "$work/from-source/build" \
-  -DCMAKE_BUILD_TYPE=Release -DREADQUIBUTIL_BUILD_TESTS=OFF -DREADQUIBUTIL_BUILD_TOOLS=OFF
+quiet cmake -S "$work/from-source/ReadQUIBUtil-$version" --preset release -B "$work/from-source/build"
 quiet cmake --build "$work/from-source/build" -j "$JOBS"
 echo "source package: $(wc -l < "$work/source.list") entries, builds" >&2
 
@@ -167,8 +177,7 @@ wineserver=$(dirname "$wine")/wineserver
 trap '"$wineserver" -w 2>/dev/null || true' EXIT
 
 step "Windows: cross build and install"
-quiet cmake -S "$root" -B "$work/windows" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_BUILD_TYPE=Release -DREADQUIBUTIL_BUILD_TESTS=OFF
+quiet cmake -S "$root" --preset windows-release -B "$work/windows"
 quiet cmake --build "$work/windows" -j "$JOBS"
 quiet cmake --install "$work/windows" --prefix "$work/win-stage"
 need "$work/win-stage" bin/ReadQUIBUtil.dll lib/libReadQUIBUtil.dll.a include/ReadQUIBUtil.h \

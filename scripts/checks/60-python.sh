@@ -44,7 +44,7 @@ echo "python: $python ($("$python" --version 2>&1))" >&2
 
 # The Linux build, with the wheel made by this Python and the package in
 # its install rules.
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+cmake -S "$root" --preset linux -B "$build" \
   -DPython3_EXECUTABLE="$python" -DREADQUIBUTIL_INSTALL_PYTHON=ON >/dev/null
 cmake --build "$build" -j "$JOBS" --target ReadQUIBUtilC >/dev/null
 cmake --build "$build" --target readquib_python_library >/dev/null

@@ -37,8 +37,10 @@ constexpr size_t kMaxChars = kLineBufferSize - 1;
 // The bytes that the stream has buffered and not yet delivered, scanned in
 // place: glibc keeps them between the public read pointers of its FILE, and
 // moving the read pointer is what its own getc does. Elsewhere the window is
-// always empty and every byte goes through getc_unlocked.
-#if defined(__GLIBC__)
+// always empty and every byte goes through getc_unlocked: the portable
+// branch, which READQUIB_LINE_LAYER_PORTABLE also builds on glibc, so that
+// the tests prove it there.
+#if defined(__GLIBC__) && !defined(READQUIB_LINE_LAYER_PORTABLE)
 inline const char* WindowBegin(FILE* stream) { return stream->_IO_read_ptr; }
 inline const char* WindowEnd(FILE* stream) { return stream->_IO_read_end; }
 inline void Consume(FILE* stream, const char* to) { stream->_IO_read_ptr = const_cast<char*>(to); }

@@ -37,6 +37,17 @@ bool IsDirectory(FILE* stream)
 #endif
 }
 
+#if defined(_WIN32)
+// The Windows runtime refuses a folder with EACCES: told apart here.
+template <typename Char, typename Stat>
+int WhyNotOpened(const Char* path, int (*stat)(const Char*, Stat*))
+{
+    const int error = errno;
+    Stat status;
+    return error == EACCES && stat(path, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : error;
+}
+#endif
+
 FILE* OpenByName(const char* path, PathForm form, int& error)
 {
 #if defined(_WIN32)
@@ -52,7 +63,7 @@ FILE* OpenByName(const char* path, PathForm form, int& error)
             error = EILSEQ;
         } else {
             stream = _wfopen(wide, L"r");
-            error = stream == nullptr ? errno : 0;
+            error = stream == nullptr ? WhyNotOpened(wide, &_wstat64) : 0;
         }
         free(wide);
         return stream;
@@ -61,7 +72,11 @@ FILE* OpenByName(const char* path, PathForm form, int& error)
     (void)form;
 #endif
     FILE* stream = fopen(path, "r");
+#if defined(_WIN32)
+    error = stream == nullptr ? WhyNotOpened(path, &_stat64) : 0;
+#else
     error = stream == nullptr ? errno : 0;
+#endif
     return stream;
 }
 

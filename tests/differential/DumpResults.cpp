@@ -33,6 +33,7 @@
 #endif
 
 #include "ReadQUIBUtil.h"
+#include "support/SectionValues.h"
 
 namespace {
 
@@ -122,8 +123,28 @@ void WriteBytes(const unsigned char* buffer)
     }
 }
 
+// Whether the value lies exactly halfway between two 17-digit texts: the
+// runtimes round such a tie apart (glibc to the even digit, the UCRT away
+// from zero). A tie shows as an 18th significant digit 5 with only zeros
+// after it in the value's exact digits.
+bool IsTieAtSeventeenDigits(double value)
+{
+    char digits[64];
+    // "d.ddd...e+XX": significant digit k (from 1) at index k, from 2 on.
+    snprintf(digits, sizeof digits, "%.30e", value < 0 ? -value : value);
+    if (digits[18] != '5') {
+        return false;
+    }
+    for (int i = 19; i <= 31; ++i) {
+        if (digits[i] != '0') {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The %.17g text of the runtimes differs only for infinities and NaNs, which
-// the bits tell apart anyway.
+// the bits tell apart anyway, and for ties, written with all their digits.
 void WriteDoubleText(double value)
 {
     if (value != value) {
@@ -132,6 +153,9 @@ void WriteDoubleText(double value)
         fputs("inf", out);
     } else if (value < -1.7976931348623157e308) {
         fputs("-inf", out);
+    } else if (IsTieAtSeventeenDigits(value)) {
+        // The exact value has 18 digits, all of which %.40g prints.
+        fprintf(out, "%.40g", value);
     } else {
         fprintf(out, "%.17g", value);
     }
@@ -143,63 +167,48 @@ struct Buffer {
     char* Text() { return reinterpret_cast<char*>(bytes); }
 };
 
-template <typename Section>
-void DumpInteger(Section& object, bool (Section::*getter)(int&), const char* name)
-{
-    int value = -7;
-    const bool flag = (object.*getter)(value);
-    fprintf(out, "%s -> %d %d\n", name, flag ? 1 : 0, value);
-}
+// Writes each value with its getter's flag and the bytes it wrote.
+struct DumpValue {
+    template <typename Section>
+    void Integer(Section& object, bool (Section::*getter)(int&), const char* name)
+    {
+        int value = -7;
+        const bool flag = (object.*getter)(value);
+        fprintf(out, "%s -> %d %d\n", name, flag ? 1 : 0, value);
+    }
 
-template <typename Section>
-void DumpReal(Section& object, bool (Section::*getter)(double&, char*), const char* name)
-{
-    double value = -7.0;
-    Buffer unit;
-    const bool flag = (object.*getter)(value, unit.Text());
-    uint64_t bits = 0;
-    memcpy(&bits, &value, sizeof bits);
-    fprintf(out, "%s -> %d %016" PRIX64 " ", name, flag ? 1 : 0, bits);
-    WriteDoubleText(value);
-    fputs(" unit [", out);
-    WriteBytes(unit.bytes);
-    fputs("]\n", out);
-}
+    template <typename Section>
+    void Real(Section& object, bool (Section::*getter)(double&, char*), const char* name, const char*)
+    {
+        double value = -7.0;
+        Buffer unit;
+        const bool flag = (object.*getter)(value, unit.Text());
+        uint64_t bits = 0;
+        memcpy(&bits, &value, sizeof bits);
+        fprintf(out, "%s -> %d %016" PRIX64 " ", name, flag ? 1 : 0, bits);
+        WriteDoubleText(value);
+        fputs(" unit [", out);
+        WriteBytes(unit.bytes);
+        fputs("]\n", out);
+    }
 
-template <typename Section>
-void DumpLetters(Section& object, bool (Section::*getter)(char*), const char* name)
-{
-    Buffer letter;
-    const bool flag = (object.*getter)(letter.Text());
-    fprintf(out, "%s(char*) -> %d [", name, flag ? 1 : 0);
-    WriteBytes(letter.bytes);
-    fputs("]\n", out);
-}
-
-template <typename A, typename B>
-struct IsSame {
-    static constexpr bool value = false;
-};
-template <typename A>
-struct IsSame<A, A> {
-    static constexpr bool value = true;
+    template <typename Section>
+    void Letters(Section& object, bool (Section::*getter)(char*), const char* name)
+    {
+        Buffer letter;
+        const bool flag = (object.*getter)(letter.Text());
+        fprintf(out, "%s(char*) -> %d [", name, flag ? 1 : 0);
+        WriteBytes(letter.bytes);
+        fputs("]\n", out);
+    }
 };
 
 // Every getter of the section object, in the catalogue's order.
 template <typename Section>
 void Dump(Section& object)
 {
-#define READQUIB_VALUE(kind, section, member, getter, name, type, unit, label, position) \
-    if constexpr (IsSame<Section, decltype(CQUIB##kind##INTOUTObj::member)>::value) {   \
-        Dump##type(object, &Section::getter, #getter);                                  \
-    }
-#define DumpINTEGER DumpInteger
-#define DumpREAL DumpReal
-#define DumpLETTERS DumpLetters
-#include "catalogue/Values.def"
-#undef DumpINTEGER
-#undef DumpREAL
-#undef DumpLETTERS
+    DumpValue dump;
+    readquib_test::ForEachValueOf(object, dump);
 }
 
 // The longest walk of one section code over a stream of the host's own.

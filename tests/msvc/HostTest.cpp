@@ -3,7 +3,8 @@
 // the C++ ABI that such hosts rely on. C++ without the standard library, so
 // its checks are a macro of its own that names what failed.
 //
-// Usage: readquib_msvc_host_test EXAMPLES_FOLDER EXPORT_LIST
+// Usage: readquib_msvc_host_test EXAMPLES_FOLDER EXPORT_LIST STDOUT_FILE
+//   STDOUT_FILE  where standard output goes for the run, to be read back
 #include <io.h>
 #include <malloc.h>
 #include <process.h>
@@ -13,6 +14,7 @@
 #include <string.h>
 
 #include "ReadQUIBUtil.h"
+#include "support/SectionValues.h"
 
 // What the runtime's <typeinfo> declares: type_info with Microsoft's layout,
 // compared by the language-support runtime.
@@ -32,6 +34,11 @@ public:
 private:
     mutable __std_type_info_data data_;
 };
+
+// Where the compiler looks for it.
+namespace std {
+using ::type_info;
+}
 
 // The few kernel32 entries the test needs, declared with plain types.
 extern "C" {
@@ -67,15 +74,6 @@ char* Example(char (&path)[1200], const char* name)
     return path;
 }
 
-template <typename A, typename B>
-struct IsSame {
-    static constexpr bool value = false;
-};
-template <typename A>
-struct IsSame<A, A> {
-    static constexpr bool value = true;
-};
-
 // Every getter of a section object, in the catalogue's order, written as
 // text: two objects that hand out the same values give the same text. Each
 // getter must return true, except a letter getter for a code without a
@@ -93,46 +91,47 @@ struct Snapshot {
 
 constexpr char kUntouched = '\x5A';
 
-template <typename Section>
-void TakeINTEGER(Section& object, bool (Section::*getter)(int&), const char* name, const char*, Snapshot& snapshot)
-{
-    int value = -7;
-    CHECK((object.*getter)(value));
-    snapshot.Add("%s=%.17g%s\n", name, value, "");
-}
+// Checks each getter and adds its value to the snapshot.
+struct TakeValue {
+    Snapshot& snapshot;
 
-template <typename Section>
-void TakeREAL(Section& object, bool (Section::*getter)(double&, char*), const char* name, const char* unit,
-              Snapshot& snapshot)
-{
-    double value = -7.0;
-    char written[8];
-    memset(written, kUntouched, sizeof written);
-    CHECK((object.*getter)(value, written));
-    const size_t unitLength = strlen(unit);
-    CHECK(memcmp(written, unit, unitLength + 1) == 0);
-    CHECK(written[unitLength + 1] == kUntouched);
-    snapshot.Add("%s=%.17g %s\n", name, value, written);
-}
+    template <typename Section>
+    void Integer(Section& object, bool (Section::*getter)(int&), const char* name)
+    {
+        int value = -7;
+        CHECK((object.*getter)(value));
+        snapshot.Add("%s=%.17g%s\n", name, value, "");
+    }
 
-template <typename Section>
-void TakeLETTERS(Section& object, bool (Section::*getter)(char*), const char* name, const char*, Snapshot& snapshot)
-{
-    char written[8];
-    memset(written, kUntouched, sizeof written);
-    const bool known = (object.*getter)(written);
-    CHECK(memchr(written, '\0', 4) != nullptr);
-    snapshot.Add("%s=%.0f %s\n", name, known ? 1.0 : 0.0, written);
-}
+    template <typename Section>
+    void Real(Section& object, bool (Section::*getter)(double&, char*), const char* name, const char* unit)
+    {
+        double value = -7.0;
+        char written[8];
+        memset(written, kUntouched, sizeof written);
+        CHECK((object.*getter)(value, written));
+        const size_t unitLength = strlen(unit);
+        CHECK(memcmp(written, unit, unitLength + 1) == 0);
+        CHECK(written[unitLength + 1] == kUntouched);
+        snapshot.Add("%s=%.17g %s\n", name, value, written);
+    }
+
+    template <typename Section>
+    void Letters(Section& object, bool (Section::*getter)(char*), const char* name)
+    {
+        char written[8];
+        memset(written, kUntouched, sizeof written);
+        const bool known = (object.*getter)(written);
+        CHECK(memchr(written, '\0', 4) != nullptr);
+        snapshot.Add("%s=%.0f %s\n", name, known ? 1.0 : 0.0, written);
+    }
+};
 
 template <typename Section>
 void Take(Section& object, Snapshot& snapshot)
 {
-#define READQUIB_VALUE(kind, section, member, getter, name, type, unit, label, position) \
-    if constexpr (IsSame<Section, decltype(CQUIB##kind##INTOUTObj::member)>::value) {   \
-        Take##type(object, &Section::getter, name, unit, snapshot);                     \
-    }
-#include "catalogue/Values.def"
+    TakeValue take{snapshot};
+    readquib_test::ForEachValueOf(object, take);
 }
 
 Snapshot Of(CQUIBNOLDINTOUTObj& result)

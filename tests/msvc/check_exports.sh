@@ -1,8 +1,8 @@
 #!/bin/bash
 # The export table of a DLL built in MSVC mode against the list kept in the
 # tree: the same decorated names, no other and none bare; each reads back as
-# a declaration.
-# Usage: check_exports.sh DLL EXPECTED_LIST OBJDUMP UNDNAME
+# a declaration. With --c-names the names are a C interface's, bare.
+# Usage: check_exports.sh DLL EXPECTED_LIST OBJDUMP (UNDNAME | --c-names)
 set -euo pipefail
 dll=$1 expected=$2 objdump=$3 undname=$4
 actual=$(mktemp)
@@ -19,6 +19,10 @@ fi
 if ! diff -u <(LC_ALL=C sort "$expected") "$actual"; then
     echo "the export table differs from $expected (- expected, + exported)" >&2
     exit 1
+fi
+if [[ $undname == --c-names ]]; then
+    echo "$(wc -l < "$actual") exported names, as the list has them"
+    exit 0
 fi
 if bare=$(grep -v '^?' "$actual"); then
     echo "exported under a bare name: $bare" >&2

@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
-"""Derives the export table that the public header gives a DLL built in MSVC
+"""Derives the export table that a public header gives a DLL built in MSVC
 mode: every member of every exported class, its virtual table, the exported
-function and the variable, under Microsoft's decorated names.
+functions and variables, under Microsoft's decorated names (a C header's
+functions under their bare names).
 
 The compiler decorates them itself: the header is compiled in MSVC mode and
 its syntax tree read for each declaration's decorated name. The tree names a
 destructor by its complete-object variant; the DLL exports the base variant,
 which a small probe, made from the same tree, has the compiler reference.
 
-Usage: derive_exports.py --clang CLANG++ --nm LLVM-NM --include DIR -- FLAGS...
+Usage: derive_exports.py [--header NAME] --clang CLANG++ --nm LLVM-NM --include DIR -- FLAGS...
 Prints the names, sorted, one a line.
 """
 import argparse
@@ -18,15 +19,13 @@ import subprocess
 import sys
 import tempfile
 
-HEADER = "ReadQUIBUtil.h"
-
-
 def compile_args(args, flags):
     return [args.clang, "--target=x86_64-pc-windows-msvc", "-std=c++17", "-I", args.include] + flags
 
 
-def own_declarations(tree):
-    """Top-level declarations of the public header, in order."""
+def own_declarations(tree, header):
+    """Top-level declarations of the header, in order, also those inside an
+    extern "C" block."""
     current = None
     for node in tree.get("inner", []):
         location = node.get("loc", {})
@@ -35,12 +34,18 @@ def own_declarations(tree):
             current = location["file"]
         elif "spellingLoc" in location and "file" in location["spellingLoc"]:
             current = location["spellingLoc"]["file"]
-        if current is not None and os.path.basename(current) == HEADER:
+        if current is None or os.path.basename(current) != header:
+            continue
+        if node.get("kind") == "LinkageSpecDecl":
+            for inner in node.get("inner", []):
+                yield inner
+        else:
             yield node
 
 
 def main():
     parser = argparse.ArgumentParser()
+    parser.add_argument("--header", default="ReadQUIBUtil.h")
     parser.add_argument("--clang", required=True)
     parser.add_argument("--nm", required=True)
     parser.add_argument("--include", required=True)
@@ -50,22 +55,27 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         source = os.path.join(work, "surface.cpp")
         with open(source, "w") as out:
-            out.write('#include "%s"\n' % HEADER)
+            out.write('#include "%s"\n' % args.header)
         dump = subprocess.run(
-            compile_args(args, args.flags) + ["-DREADQUIBUTIL_BUILDING", "-fsyntax-only",
+            compile_args(args, args.flags) + ["-DREADQUIBUTIL_BUILDING", "-DREADQUIBUTILC_BUILDING", "-fsyntax-only",
                                               "-Xclang", "-ast-dump=json", source],
             check=True, stdout=subprocess.PIPE).stdout
         tree = json.loads(dump)
 
         names = set()
         destructor_classes = []
-        for node in own_declarations(tree):
+        for node in own_declarations(tree, args.header):
             kind = node.get("kind")
-            if kind in ("FunctionDecl", "VarDecl") and "mangledName" in node:
+            exported = any(a.get("kind") == "DLLExportAttr" for a in node.get("inner", []))
+            if kind in ("FunctionDecl", "VarDecl") and exported:
                 names.add(node["mangledName"])
             if kind != "CXXRecordDecl" or not node.get("completeDefinition"):
                 continue
-            if not any(a.get("kind") == "DLLExportAttr" for a in node.get("inner", [])):
+            functions = [m for m in node.get("inner", []) if not m.get("isImplicit") and
+                         m.get("kind") in ("CXXConstructorDecl", "CXXDestructorDecl", "CXXMethodDecl")]
+            if not functions:
+                continue  # plain data, such as a C interface's structs
+            if not exported:
                 sys.exit("class %s is not exported" % node["name"])
             if node.get("definitionData", {}).get("isPolymorphic"):
                 names.add("??_7%s@@6B@" % node["name"])
@@ -80,7 +90,7 @@ def main():
         # A qualified destructor call references the base destructor by name.
         probe = os.path.join(work, "destructors.cpp")
         with open(probe, "w") as out:
-            out.write('#include "%s"\n' % HEADER)
+            out.write('#include "%s"\n' % args.header)
             for i, name in enumerate(destructor_classes):
                 out.write("void destroy%d(%s* object) { object->%s::~%s(); }\n" % (i, name, name, name))
         probe_object = os.path.join(work, "destructors.obj")

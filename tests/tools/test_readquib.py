@@ -4,9 +4,11 @@
 
 The example files under examples/ and the golden outputs under
 tests/tools/golden/ are compared byte for byte; everything else is built in
-a temporary folder per test.
+a temporary folder per test. The names, columns and states checked here are
+those of docs/outputs.md.
 """
 
+import base64
 import csv
 import io
 import json
@@ -16,10 +18,10 @@ import pty
 import random
 import select
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
@@ -28,11 +30,13 @@ GOLDEN = os.path.join(ROOT, "tests", "tools", "golden")
 EXAMPLES = ["examples/shell-and-tube.intout", "examples/plate-fin.intout"]
 TOOL = None
 
-NOLD_KEYS_WITH_UNIT = {
-    "geox_Shell_dia", "geox_Shell_LargeKShelldia", "geox_Tube_outsidedia_lowfinrootdia",
-    "geox_Tube_wallthick", "geox_Tube_pitch", "geox_Tube_outsidedia", "geox_Tube_length",
-    "geox_Tube_lengtheffect",
+NOLD_UNITS = {
+    "geox_Shell_dia": "M", "geox_Shell_LargeKShelldia": "M", "geox_Tube_outsidedia_lowfinrootdia": "M",
+    "geox_Tube_wallthick": "M", "geox_Tube_pitch": "M", "geox_Tube_outsidedia": "M", "geox_Tube_length": "M",
+    "geox_Tube_lengtheffect": "M",
 }
+NOLD_LETTERS = ["geox_Shell_type_frontendhead_letter", "geox_Shell_type_shell_letter",
+                "geox_Shell_type_rearendhead_letter", "geox_Shell_type_TEMA"]
 PIRK_UNITS = {
     "geox_tot_ht_trs_SA": "M2", "geox_ExchWidth": "M", "geox_EffectWidth": "M",
     "geox_ExchDepth": "M", "geox_Exch1EffectLength": "M", "geox_maxLen": "M",
@@ -40,10 +44,11 @@ PIRK_UNITS = {
     "geox_ExchVolume": "M3", "altd_ExchWt_empty": "kg", "altd_ExchWt_fullwater": "kg",
     "altd_ExchWt_oper": "kg",
 }
+FILE_COLUMNS = ["path", "kind", "status", "problems", "sections"]
 
 
-def run(*args, stdin=None, cwd=ROOT):
-    return subprocess.run([TOOL, *args], input=stdin, capture_output=True, cwd=cwd, timeout=120)
+def run(*args, stdin=None, cwd=ROOT, tool=None):
+    return subprocess.run([tool or TOOL, *args], input=stdin, capture_output=True, cwd=cwd, timeout=120)
 
 
 def row(*values):
@@ -52,31 +57,39 @@ def row(*values):
     return "".join(str(v).rjust(13) for v in values)
 
 
-def section(code, lines):
-    return [" %%" + code, *lines, " %%END " + code]
+def section(code, lines, end=True):
+    return [" %%" + code, *lines] + ([" %%END " + code] if end else [])
 
 
 def nold_text(warnings=0, fatal=0, codes=(1, 1, 6), shell_dia="0.50000E+00",
-              tube_length="0.60000E+01", tubes="0.10000E+03", geom=True):
+              tube_length="0.60000E+01", tubes="0.10000E+03", geom=True, geom_cut=False):
     lines = ["  SHELL-AND-TUBE RESULT", *section("INPT", [row(1, 2, 3)])]
     lines += section("DIAGNOSTICS", [row(0, warnings, fatal)])
-    if geom:
-        lines += section("GEOM", [
-            row(1), row(*codes), row(1, 1, shell_dia, "0.0"), row(), row(), row(), row(),
-            row(0, "0.019", "0.002", "0.025", 0, "0.019"), row(tube_length, "5.9"),
-            row("2.0", tubes),
-        ])
+    geom_lines = [
+        row(1), row(*codes), row(1, 1, shell_dia, "0.0"), row(), row(), row(), row(),
+        row(0, "0.019", "0.002", "0.025", 0, "0.019"), row(tube_length, "5.9"),
+        row("2.0", tubes),
+    ]
+    if geom_cut:
+        # A run that crashed mid-write: the file ends inside GEOM.
+        lines += section("GEOM", geom_lines[:3], end=False)
+    elif geom:
+        lines += section("GEOM", geom_lines)
     return "\r\n".join(lines) + "\r\n"
 
 
-def pirk_text(best=3, designs=(1, 2, 3, 4)):
+def pirk_text(best=3, designs=(1, 2, 3, 4), length="4.0", width="1.25", geox_first=False):
     lines = ["  PLATE-FIN RESULT"]
-    lines += section("CONT", [row(), row(), row(), row(0, 1, 1, best)])
-    lines += section("GEOX", [
-        row(1, 0, 0, 0, "100.0"), row(), row(2, "1.25", "1.0", "1.5"),
-        row(0, 0, 2, "5.0", "0.25", "0.25"), row("4.0", "0.5", "0.0", "1.0", "0.0", "0.0"),
+    geox = section("GEOX", [
+        row(1, 0, 0, 0, "100.0"), row(), row(2, width, "1.0", "1.5"),
+        row(0, 0, 2, "5.0", "0.25", "0.25"), row(length, "0.5", "0.0", "1.0", "0.0", "0.0"),
         row("9.0", "1.3", "1.6"),
     ])
+    if geox_first:
+        # GEOX before CONT: the first marker, GEOX, still tells a plate-fin file.
+        return "\r\n".join(lines + geox + section("CONT", [row(), row(), row(), row(0, 1, 1, best)])) + "\r\n"
+    lines += section("CONT", [row(), row(), row(), row(0, 1, 1, best)])
+    lines += geox
     for d in designs:
         lines += section("ALTD", [row(1, d), row(), row(), row(1000.0 * d, 1100.0 * d, 1050.0 * d)])
     return "\r\n".join(lines) + "\r\n"
@@ -91,6 +104,7 @@ class Folder:
 
     def write(self, name, text):
         path = os.path.join(self.path, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(text.encode("latin-1") if isinstance(text, str) else text)
         return path
@@ -98,6 +112,15 @@ class Folder:
 
 def csv_rows(stdout):
     return list(csv.reader(io.StringIO(stdout.decode("utf-8"), newline="")))
+
+
+def csv_dicts(stdout):
+    rows = csv_rows(stdout)
+    return [dict(zip(rows[0], r)) for r in rows[1:]]
+
+
+def json_lines(stdout):
+    return [json.loads(line) for line in stdout.decode("utf-8").splitlines()]
 
 
 class GoldenOutput(unittest.TestCase):
@@ -116,8 +139,14 @@ class GoldenOutput(unittest.TestCase):
     def test_json(self):
         self.check(["--json"], "examples.json")
 
+    def test_json_lines(self):
+        self.check(["--jsonl"], "examples.jsonl")
+
     def test_csv(self):
         self.check(["--csv"], "examples.csv")
+
+    def test_csv_with_labels(self):
+        self.check(["--csv", "--labels"], "examples-labels.csv")
 
     def test_library_messages_never_reach_stdout(self):
         for args in ([], ["--json"], ["--csv"], ["--verbose"], ["--verbose", "--csv"]):
@@ -132,50 +161,109 @@ class JsonOutput(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         nold, pirk = json.loads(result.stdout)
 
-        self.assertEqual(nold["path"], EXAMPLES[0])
-        self.assertEqual(nold["kind"], "nold")
-        self.assertEqual(nold["sections"], {"DIAGNOSTICS": True, "GEOM": True})
+        self.assertEqual(list(nold)[:6], ["path", "kind", "status", "problems", "sections", "values"])
+        self.assertEqual((nold["path"], nold["kind"], nold["status"], nold["problems"]),
+                         (EXAMPLES[0], "nold", "ok", []))
+        self.assertEqual(nold["sections"], {"DIAGNOSTICS": "ended", "GEOM": "ended"})
         values = nold["values"]
-        self.assertEqual(len(values), 19)
-        for key in NOLD_KEYS_WITH_UNIT:
-            self.assertEqual(values[key]["unit"], "M", key)
+        self.assertEqual(len(values), 22)
         for key, value in values.items():
-            if key not in NOLD_KEYS_WITH_UNIT:
-                self.assertNotIn("unit", value, key)
-        self.assertEqual(values["diag_numofwarnings"]["value"], 2)
-        self.assertEqual(values["geox_Shell_dia"]["value"], 0.889)
-        self.assertEqual(values["geox_Bundle_numtubes"]["value"], 478)
-        self.assertEqual(values["geox_Shell_type_rearendhead"],
-                         {"value": 6, "letter": "S", "known": True})
+            self.assertEqual(value.get("unit"), NOLD_UNITS.get(key), key)
+            self.assertNotIn("state", value, key)
+        self.assertEqual(values["diag_numofwarnings"], {"value": 2})
+        self.assertEqual(values["geox_Shell_dia"], {"value": 0.889, "unit": "M"})
+        self.assertEqual(values["geox_Shell_LargeKShelldia"]["value"], 0.0)
+        self.assertIsInstance(values["geox_Shell_LargeKShelldia"]["value"], float)
+        self.assertEqual(values["geox_Bundle_numtubes"], {"value": 478})
+        self.assertEqual(values["geox_Shell_type_rearendhead"], {"value": 6})
+        self.assertEqual(values["geox_Shell_type_rearendhead_letter"], {"value": "S", "known": True})
         self.assertEqual(values["geox_Shell_type_TEMA"], {"value": "AES", "known": True})
+        self.assertEqual(list(values)[-4:], NOLD_LETTERS)
 
         self.assertEqual(pirk["kind"], "pirk")
-        self.assertEqual(pirk["sections"], {"CONT": True, "GEOX": True, "ALTD": True})
+        self.assertEqual(pirk["sections"], {"CONT": "ended", "GEOX": "ended", "ALTD": "ended"})
         values = pirk["values"]
         self.assertEqual(len(values), 20)
-        for key, unit in PIRK_UNITS.items():
-            self.assertEqual(values[key]["unit"], unit, key)
-        length = (4.5 + 0.15 + 0.15) + (3.2 + 0.15 + 0.15)
-        self.assertEqual(values["geox_ExchLength"]["value"], length)
-        self.assertEqual(values["geox_ExchVolume"]["value"], ((2 * length) * 1.2) * 1.05)
-        self.assertEqual(values["cont_bestdesignnumber"]["value"], 3)
+        for key, value in values.items():
+            self.assertEqual(value.get("unit"), PIRK_UNITS.get(key), key)
+        self.assertEqual(values["geox_ExchVolume"]["value"], 20.916000000000004)
         self.assertEqual(values["altd_designnum"]["value"], 3)
         self.assertEqual(values["altd_ExchWt_fullwater"]["value"], 16875.25)
 
-    def test_unknown_type_codes(self):
+    def test_values_not_read_are_null_with_their_state(self):
+        folder = Folder(self)
+        cases = [
+            # (file, status, section states, a value not read and its state, a value read)
+            (nold_text(geom=False), "warning", {"DIAGNOSTICS": "ended", "GEOM": "not found"},
+             ("geox_Tube_length", "section not found"), "diag_numofwarnings"),
+            (nold_text(geom_cut=True), "warning", {"DIAGNOSTICS": "ended", "GEOM": "unterminated"},
+             ("geox_Tube_length", "position not held"), "geox_Shell_dia"),
+            (pirk_text(best=5), "warning", {"CONT": "ended", "GEOX": "ended", "ALTD": "other design"},
+             ("altd_ExchWt_oper", "section not found"), "geox_ExchLength"),
+        ]
+        for i, (text, status, sections, (missing, state), present) in enumerate(cases):
+            path = folder.write("w%d.intout" % i, text)
+            result = run("--json", path)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            record = json.loads(result.stdout)[0]
+            self.assertEqual(record["status"], status, path)
+            self.assertEqual(record["sections"], sections, path)
+            self.assertTrue(record["problems"], path)
+            for problem in record["problems"]:
+                self.assertIn("readquib: %s: warning: %s\n" % (path, problem), result.stderr.decode())
+            value = record["values"][missing]
+            self.assertIsNone(value["value"], missing)
+            self.assertEqual(value["state"], state, missing)
+            self.assertEqual(value["unit"], "M" if missing.startswith("geox") else "kg")
+            self.assertIsNotNone(record["values"][present]["value"], present)
+
+        # Best design 0: no weights are searched for, none are handed out.
+        path = folder.write("best0.intout", pirk_text(best=0))
+        record = json.loads(run("--json", path).stdout)[0]
+        self.assertEqual((record["status"], record["sections"]["ALTD"]), ("ok", "not read"))
+        self.assertEqual(record["values"]["altd_ExchWt_oper"]["value"], None)
+
+    def test_codes_without_a_letter(self):
         folder = Folder(self)
         path = folder.write("akx.intout", nold_text(codes=(1, 11, 0)))
-        result = run("--json", path)
-        values = json.loads(result.stdout)[0]["values"]
-        self.assertEqual(values["geox_Shell_type_frontendhead"], {"value": 1, "letter": "A", "known": True})
-        self.assertEqual(values["geox_Shell_type_shell"], {"value": 11, "letter": "E", "known": False})
-        self.assertEqual(values["geox_Shell_type_rearendhead"], {"value": 0, "letter": "L", "known": False})
-        self.assertEqual(values["geox_Shell_type_TEMA"], {"value": "AEL", "known": False})
+        values = json.loads(run("--json", path).stdout)[0]["values"]
+        self.assertEqual(values["geox_Shell_type_shell"], {"value": 11})
+        self.assertEqual(values["geox_Shell_type_frontendhead_letter"], {"value": "A", "known": True})
+        self.assertEqual(values["geox_Shell_type_shell_letter"],
+                         {"value": None, "known": False, "state": "no letter"})
+        self.assertEqual(values["geox_Shell_type_TEMA"], {"value": None, "known": False, "state": "no letter"})
 
-    def test_no_files_read_gives_an_empty_array(self):
+    def test_unreadable_files_get_an_object(self):
         result = run("--json", "missing.intout")
-        self.assertEqual(json.loads(result.stdout), [])
         self.assertEqual(result.returncode, 1)
+        self.assertEqual(json.loads(result.stdout), [{
+            "path": "missing.intout", "kind": None, "status": "error",
+            "problems": ["No such file or directory"], "sections": {}, "values": {}}])
+
+    def test_names_are_escaped(self):
+        folder = Folder(self)
+        names = ['back\\slash.intout', 'quote".intout', 'line\nfeed.intout', 'tab\t\x01.intout', 'Wärme τ.intout']
+        paths = [folder.write(name, nold_text()) for name in names]
+        for args in (["--json"], ["--jsonl"]):
+            result = run(*args, *paths)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            records = json.loads(result.stdout) if args == ["--json"] else json_lines(result.stdout)
+            self.assertEqual([r["path"] for r in records], paths)
+        self.assertIn(b'back\\\\slash', run("--json", paths[0]).stdout)
+
+    def test_json_lines_through_jq(self):
+        folder = Folder(self)
+        paths = [folder.write("n%d.intout" % i, nold_text(warnings=i)) for i in range(5)]
+        paths.insert(2, os.path.join(folder.path, "missing.intout"))
+        tool = subprocess.Popen([TOOL, "--jsonl", *paths], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        jq = subprocess.run(["jq", "-r", r'[.path, .status, (.values.diag_numofwarnings.value // "-")] | @tsv'],
+                            stdin=tool.stdout, capture_output=True, timeout=60)
+        tool.stdout.close()
+        self.assertEqual(tool.wait(timeout=60), 1)
+        self.assertEqual(jq.returncode, 0, jq.stderr)
+        expected = ["%s\tok\t%d" % (p, i) for i, p in enumerate(paths[:2] + paths[3:])]
+        expected.insert(2, "%s\terror\t-" % paths[2])
+        self.assertEqual(jq.stdout.decode().splitlines(), expected)
 
 
 class Numbers(unittest.TestCase):
@@ -208,10 +296,23 @@ class Numbers(unittest.TestCase):
             self.assertEqual(math.copysign(1, from_csv), math.copysign(1, expected), text)
             from_json = record["values"]["geox_Shell_dia"]["value"]
             if math.isinf(expected):
-                self.assertIsNone(from_json, text)
+                self.assertEqual(from_json, "inf" if expected > 0 else "-inf", text)
             else:
                 self.assertEqual(from_json, expected, text)
                 self.assertEqual(math.copysign(1, from_json), math.copysign(1, expected), text)
+
+    def test_a_nan_keeps_its_sign(self):
+        # An infinite length times a zero width: the processor's NaN, whose
+        # sign bit is set on x86-64.
+        folder = Folder(self)
+        path = folder.write("nan.intout", pirk_text(length="1.0E+400", width="0.0"))
+        expected = (0.0 * math.inf) * 1.05 * 1.0
+        sign = "-" if struct.pack(">d", expected)[0] & 0x80 else ""
+        self.assertEqual(csv_dicts(run("--csv", path).stdout)[0]["geox_ExchVolume [M3]"], sign + "nan")
+        values = json.loads(run("--json", path).stdout)[0]["values"]
+        self.assertEqual(values["geox_ExchVolume"]["value"], sign + "nan")
+        self.assertEqual(values["geox_ExchLength"]["value"], "inf")
+        self.assertRegex(run(path).stdout.decode(), r"\n  Exchanger volume +%snan +M3\n" % sign)
 
     def test_shortest_form(self):
         folder = Folder(self)
@@ -228,13 +329,12 @@ class CsvOutput(unittest.TestCase):
         pirk = [folder.write("p%d.intout" % i, pirk_text(best=i + 1)) for i in range(3)]
 
         rows = csv_rows(run("--csv", "--kind", "nold", *nold).stdout)
-        self.assertEqual(rows[0][:5], ["path", "kind", "sections_found", "diag_numofwarnings",
-                                       "diag_numoffatalerrors"])
+        self.assertEqual(rows[0][:7], FILE_COLUMNS + ["diag_numofwarnings", "diag_numoffatalerrors"])
         self.assertIn("geox_Tube_length [M]", rows[0])
-        self.assertIn("geox_Shell_type_TEMA_known", rows[0])
+        self.assertEqual(rows[0][-2:], ["geox_Shell_type_TEMA", "geox_Shell_type_TEMA_known"])
         self.assertFalse(any(c.startswith(("cont_", "altd_")) for c in rows[0]))
         self.assertEqual([r[0] for r in rows[1:]], nold)
-        self.assertEqual([r[3] for r in rows[1:]], ["0", "1", "2"])
+        self.assertEqual([r[5] for r in rows[1:]], ["0", "1", "2"])
         self.assertTrue(all(len(r) == len(rows[0]) for r in rows))
 
         rows = csv_rows(run("--csv", "--kind", "pirk", *pirk).stdout)
@@ -244,7 +344,7 @@ class CsvOutput(unittest.TestCase):
         self.assertFalse(any(c.startswith("diag_") for c in header))
         weights = [r[header.index("altd_ExchWt_empty [kg]")] for r in rows[1:]]
         self.assertEqual(weights, ["1000", "2000", "3000"])
-        self.assertEqual(rows[1][2], "CONT GEOX ALTD")
+        self.assertEqual(rows[1][1:5], ["pirk", "ok", "", "CONT GEOX ALTD"])
 
     def test_mixed_kinds_share_one_header(self):
         folder = Folder(self)
@@ -253,64 +353,91 @@ class CsvOutput(unittest.TestCase):
         rows = csv_rows(run("--csv", nold, pirk).stdout)
         header = rows[0]
         self.assertEqual(len(header), len(set(header)))
-        self.assertIn("diag_numofwarnings", header)
-        self.assertIn("cont_numofwarnings", header)
+        self.assertLess(header.index("diag_numofwarnings"), header.index("cont_numofwarnings"))
         nold_row, pirk_row = (dict(zip(header, r)) for r in rows[1:])
-        self.assertEqual(nold_row["kind"], "nold")
-        self.assertEqual(nold_row["cont_numofwarnings"], "")
-        self.assertEqual(nold_row["geox_numdatapts"], "1")
-        self.assertEqual(pirk_row["kind"], "pirk")
-        self.assertEqual(pirk_row["diag_numofwarnings"], "")
-        self.assertEqual(pirk_row["geox_numdatapts"], "1")
+        self.assertEqual((nold_row["kind"], nold_row["cont_numofwarnings"], nold_row["geox_numdatapts"]),
+                         ("nold", "", "1"))
+        self.assertEqual((pirk_row["kind"], pirk_row["diag_numofwarnings"], pirk_row["geox_numdatapts"]),
+                         ("pirk", "", "1"))
         self.assertEqual(pirk_row["geox_ExchLength [M]"], "10")
+
+    def test_pandas_reads_numbers_and_empty_cells(self):
+        import pandas
+        folder = Folder(self)
+        paths = [folder.write("a.intout", nold_text(tubes="0.47800E+03")),
+                 folder.write("b.intout", nold_text(geom=False, warnings=3)),
+                 folder.write("c.intout", nold_text(codes=(1, 11, 0))),
+                 os.path.join(folder.path, "missing.intout")]
+        result = run("--csv", "--kind", "nold", *paths)
+        self.assertEqual(result.returncode, 1)
+        frame = pandas.read_csv(io.BytesIO(result.stdout))
+        self.assertEqual(list(frame["status"]), ["ok", "warning", "ok", "error"])
+        self.assertEqual(frame["geox_Tube_length [M]"].dtype, "float64")
+        self.assertEqual(list(frame["geox_Tube_length [M]"].isna()), [False, True, False, True])
+        self.assertEqual(frame["diag_numofwarnings"].tolist()[:3], [0, 3, 0])
+        self.assertEqual(frame["geox_Bundle_numtubes"][0], 478)
+        self.assertTrue(math.isnan(frame["geox_Shell_type_shell_letter"][2]))
+        known = frame["geox_Shell_type_shell_letter_known"]
+        self.assertEqual((known[0], bool(known.isna()[1]), known[2]), (True, True, False))
+        self.assertEqual(frame["problems"][3], "No such file or directory")
+
+    def test_labels_in_the_header(self):
+        rows = csv_rows(run("--csv", "--labels", "--kind", "nold", EXAMPLES[0]).stdout)
+        names = csv_rows(run("--csv", "--kind", "nold", EXAMPLES[0]).stdout)
+        self.assertEqual(rows[1], names[1])
+        self.assertEqual(rows[0][:5], FILE_COLUMNS)
+        self.assertIn("Tube length [M]", rows[0])
+        self.assertIn("TEMA designation known", rows[0])
+        self.assertEqual(len(rows[0]), len(names[0]))
 
     def test_awkward_paths(self):
         folder = Folder(self)
-        names = ['a,b.intout', 'say "hi".intout', 'tab\there.intout', b'latin\xe9.intout']
-        paths = []
-        for name in names:
-            if isinstance(name, bytes):
-                path = os.path.join(os.fsencode(folder.path), name)
-                with open(path, "wb") as f:
-                    f.write(nold_text().encode())
-                paths.append(os.fsdecode(path))
-            else:
-                paths.append(folder.write(name, nold_text()))
-        rows = csv_rows(run("--csv", *paths[:3]).stdout)
-        self.assertEqual([r[0] for r in rows[1:]], paths[:3])
-        records = json.loads(run("--json", *paths).stdout.decode("utf-8"))
-        self.assertEqual([r["path"] for r in records[:3]], paths[:3])
-        self.assertTrue(records[3]["path"].endswith("latin\ufffd.intout"))
-
-
-NOT_INTOUT = ("none of the sections DIAGNOSTICS, GEOM, CONT or GEOX found: "
-              "not an INTOUT file of the shell-and-tube or plate-fin program")
+        names = ['a,b.intout', 'say "hi".intout', 'line\nfeed.intout', 'cr\rhere.intout', 'Wärme.intout']
+        paths = [folder.write(name, nold_text()) for name in names]
+        result = run("--csv", *paths)
+        self.assertEqual([r[0] for r in csv_rows(result.stdout)[1:]], paths)
+        self.assertIn(b'\n"%s"' % paths[2].encode(), result.stdout)
+        # The bytes of a name that is not UTF-8, as they are.
+        latin = os.path.join(os.fsencode(folder.path), b"latin\xe9.intout")
+        with open(latin, "wb") as f:
+            f.write(nold_text().encode())
+        result = subprocess.run([os.fsencode(TOOL), b"--csv", latin], capture_output=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(result.stdout.splitlines()[1].startswith(latin + b",nold,ok,"))
 
 
 class Errors(unittest.TestCase):
-    def test_bad_files_are_named_and_the_rest_is_read(self):
+    def test_unreadable_files_get_a_row(self):
         folder = Folder(self)
         good = folder.write("good.intout", nold_text(warnings=7))
         text = folder.write("notes.txt", "just some text\r\n %%OTHER\r\n %%END OTHER\r\n")
         empty = folder.write("empty.intout", "")
         geom_only = folder.write("geom-only.intout", "\r\n".join(section("GEOM", [row(1)])) + "\r\n")
         missing = os.path.join(folder.path, "missing.intout")
-        cases = [
-            (missing, "cannot open: No such file or directory"),
-            (folder.path, "is a directory"),
-            (text, NOT_INTOUT),
-            (empty, NOT_INTOUT),
-            (geom_only, "no DIAGNOSTICS section, nor a GEOM section after it"),
-        ]
-        for fmt in ([], ["--json"], ["--csv"]):
-            result = run(*fmt, missing, good, folder.path, text, empty, geom_only, good)
+        args = [missing, good, text, empty, good]
+        for fmt in ([], ["--json"], ["--csv"], ["--jsonl"]):
+            result = run(*fmt, *args)
             self.assertEqual(result.returncode, 1, fmt)
             errors = result.stderr.decode().splitlines()
-            self.assertEqual(errors, ["readquib: %s: %s" % (path, message) for path, message in cases], fmt)
+            self.assertEqual([e.split(": ")[1] for e in errors], [missing, text, empty], fmt)
             self.assertEqual(result.stdout.count(good.encode()), 2, fmt)
+            self.assertEqual(result.stdout.count(missing.encode()), 1, fmt)
+        rows = csv_dicts(run("--csv", *args, geom_only).stdout)
+        self.assertEqual([r["status"] for r in rows], ["error", "ok", "error", "error", "ok", "error"])
+        self.assertEqual(rows[0]["problems"], "No such file or directory")
+        self.assertEqual((rows[2]["kind"], rows[2]["sections"]), ("", ""))
+        self.assertTrue(rows[2]["problems"])
+        # GEOM alone: the search for DIAGNOSTICS went past it.
+        self.assertEqual((rows[5]["kind"], rows[5]["diag_numofwarnings"]), ("nold", ""))
 
         ok = run(good)
         self.assertEqual((ok.returncode, ok.stderr), (0, b""))
+
+    def test_kind_told_by_the_first_marker(self):
+        folder = Folder(self)
+        geox_first = folder.write("geox-first.intout", pirk_text(geox_first=True))
+        record = json.loads(run("--json", geox_first).stdout)[0]
+        self.assertEqual(record["kind"], "pirk")
 
     def test_forced_kind(self):
         folder = Folder(self)
@@ -318,48 +445,24 @@ class Errors(unittest.TestCase):
         pirk = folder.write("p.intout", pirk_text())
         result = run("--kind", "pirk", "--json", nold, pirk)
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr.decode(),
-                         "readquib: %s: no CONT section, nor a GEOX section after it\n" % nold)
-        self.assertEqual([r["path"] for r in json.loads(result.stdout)], [pirk])
-        result = run("--kind=nold", "--json", nold)
-        self.assertEqual(result.returncode, 0)
-
-    def test_missing_sections_warn(self):
-        folder = Folder(self)
-        cases = [
-            (nold_text(geom=False), "no GEOM section after the DIAGNOSTICS section; its values read as 0",
-             {"DIAGNOSTICS": True, "GEOM": False}),
-            (pirk_text(best=5), "no ALTD section of the best design 5 after the GEOX section; "
-                                "the weights are those of design 4",
-             {"CONT": True, "GEOX": True, "ALTD": False}),
-            (pirk_text(best=2, designs=()), "no ALTD section of the best design 2 after the GEOX section; "
-                                            "the weights read as 0",
-             {"CONT": True, "GEOX": True, "ALTD": False}),
-        ]
-        for i, (text, warning, sections) in enumerate(cases):
-            path = folder.write("w%d.intout" % i, text)
-            result = run("--json", path)
-            self.assertEqual(result.returncode, 0, warning)
-            self.assertEqual(result.stderr.decode(), "readquib: %s: warning: %s\n" % (path, warning))
-            self.assertEqual(json.loads(result.stdout)[0]["sections"], sections)
-
-        # Best design 0: no weights are searched for, and nothing is missing.
-        path = folder.write("best0.intout", pirk_text(best=0))
-        result = run("--json", path)
-        self.assertEqual((result.returncode, result.stderr), (0, b""))
-        values = json.loads(result.stdout)[0]["values"]
-        self.assertEqual(values["altd_designnum"]["value"], 0)
-        self.assertEqual(values["altd_ExchWt_oper"]["value"], 0.0)
-        self.assertIsInstance(values["altd_ExchWt_oper"]["value"], float)
+        records = json.loads(result.stdout)
+        self.assertEqual([(r["kind"], r["status"]) for r in records], [("pirk", "error"), ("pirk", "ok")])
+        self.assertEqual(run("--kind=NOLD", "--json", nold).returncode, 0)
 
     def test_command_line(self):
         cases = [
             (["--bogus", "x"], "unknown option --bogus"),
+            (["-vq", "x"], "unknown option -q"),
             (["--kind", "shell", "x"], "unknown kind 'shell': use nold or pirk"),
             (["--jobs", "0", "x"], "--jobs needs a number from 1 to 1024, not '0'"),
             (["-jx", "x"], "--jobs needs a number from 1 to 1024, not 'x'"),
             (["--csv"], "no input files"),
             (["x", "--kind"], "option --kind needs a value"),
+            (["--csv", "--json", "x"], "choose one output: --csv, --json, --jsonl or --xlsx"),
+            (["--labels", "x"], "--labels goes with --csv"),
+            (["-", "-"], "standard input can be read only once"),
+            (["--files-from", "-", "-"], "standard input can be read only once"),
+            (["compare", "x"], "compare needs two files"),
         ]
         for args, message in cases:
             result = run(*args)
@@ -367,23 +470,147 @@ class Errors(unittest.TestCase):
             self.assertEqual(result.stdout, b"", args)
             self.assertEqual(result.stderr.decode().splitlines()[0], "readquib: " + message, args)
 
-        result = run("--help")
-        self.assertEqual(result.returncode, 0)
-        self.assertTrue(result.stdout.startswith(b"Usage: readquib [OPTION]... FILE...\n"))
-        for option in (b"--json", b"--csv", b"--kind", b"--jobs", b"--verbose", b"--version"):
-            self.assertIn(option, result.stdout)
         result = run("--version")
         self.assertEqual(result.returncode, 0)
         self.assertRegex(result.stdout.decode(), r"^readquib \d+\.\d+\.\d+\n$")
 
-    def test_double_dash_and_a_file_named_dash(self):
+    def test_help_lists_every_option(self):
+        result = run("--help")
+        self.assertEqual(result.returncode, 0)
+        text = result.stdout.decode()
+        self.assertTrue(text.startswith("Usage: readquib [OPTION]... FILE|FOLDER|-...\n"))
+        for option in ("--csv", "--labels", "--json", "--jsonl", "--xlsx FILE", "--kind KIND", "--glob PATTERN",
+                       "--files-from LIST", "-0, --null", "-j, --jobs N", "-v, --verbose", "-h, --help",
+                       "-V, --version", "--all", "compare", " -- "):
+            self.assertIn(option, text)
+
+    def test_short_options_bundle(self):
         folder = Folder(self)
-        folder.write("-", nold_text(warnings=4))
+        path = folder.write("n.intout", nold_text())
+        bundled = run("-vj2", "--csv", path)
+        apart = run("-v", "-j", "2", "--csv", path)
+        self.assertEqual((bundled.returncode, bundled.stdout, bundled.stderr),
+                         (apart.returncode, apart.stdout, apart.stderr))
+        self.assertIn(b"section found", bundled.stderr)
+
+    def test_double_dash(self):
+        folder = Folder(self)
         folder.write("--json", nold_text(warnings=5))
-        result = run("--csv", "--", "-", "--json", cwd=folder.path)
+        result = run("--csv", "--", "--json", cwd=folder.path)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual([r[:4] for r in csv_rows(result.stdout)[1:]],
-                         [["-", "nold", "DIAGNOSTICS GEOM", "4"], ["--json", "nold", "DIAGNOSTICS GEOM", "5"]])
+        self.assertEqual([r[:6] for r in csv_rows(result.stdout)[1:]],
+                         [["--json", "nold", "ok", "", "DIAGNOSTICS GEOM", "5"]])
+
+    def test_write_errors_name_their_reason(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full")
+        for args in ([], ["--csv"], ["--jsonl"], ["compare", "--all"]):
+            with open("/dev/full", "wb") as full:
+                result = subprocess.run([TOOL, *args, *EXAMPLES[:1], *EXAMPLES[:1]], stdout=full,
+                                        stderr=subprocess.PIPE, cwd=ROOT, timeout=60)
+            self.assertEqual(result.stderr.decode().splitlines()[-1],
+                             "readquib: write error: No space left on device", args)
+            self.assertEqual(result.returncode, 2 if args[:1] == ["compare"] else 1, args)
+
+
+class Inputs(unittest.TestCase):
+    def tree(self):
+        folder = Folder(self)
+        paths = {
+            "b/deep/n1.intout": nold_text(warnings=1),
+            "b/p2.out": pirk_text(best=2),
+            "a.intout": nold_text(warnings=0),
+            "b/notes.txt": "no markers here\n",
+            "b/deep/empty": "",
+            "c/n3.intout": nold_text(warnings=3),
+        }
+        for name, text in paths.items():
+            folder.write(name, text)
+        os.symlink(os.path.join(folder.path, "b"), os.path.join(folder.path, "c", "loop"))
+        return folder
+
+    def test_folders_are_walked_in_name_order(self):
+        folder = self.tree()
+        result = run("--csv", "-v", folder.path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        names = [os.path.relpath(r["path"], folder.path) for r in csv_dicts(result.stdout)]
+        self.assertEqual(names, ["a.intout", "b/deep/n1.intout", "b/p2.out", "c/n3.intout"])
+        lines = result.stderr.decode().splitlines()
+        skipped = [l for l in lines if ": skipped: " in l]
+        self.assertEqual([l.split(": ")[1] for l in skipped],
+                         [os.path.join(folder.path, n) for n in ("b/deep/empty", "b/notes.txt")])
+        self.assertIn("4 files read, 2 files in folders skipped", lines[-1])
+        self.assertIn("1 entry neither a file nor a folder", lines[-1])
+        # Without --verbose nothing is said about them.
+        self.assertEqual(run("--csv", folder.path).stderr, b"")
+
+    def test_glob_and_kind_narrow_the_walk(self):
+        folder = self.tree()
+        cases = [
+            (["--glob", "*.intout"], ["a.intout", "b/deep/n1.intout", "c/n3.intout"]),
+            (["--glob", "b/**"], ["b/deep/n1.intout", "b/p2.out"]),
+            (["--glob", "b/*"], ["b/p2.out"]),
+            (["--glob", "*.intout", "--glob", "!n[0-2]*"], ["a.intout", "c/n3.intout"]),
+            (["--kind", "pirk"], ["b/p2.out"]),
+        ]
+        for args, expected in cases:
+            result = run("--jsonl", *args, folder.path)
+            self.assertEqual(result.returncode, 0, (args, result.stderr))
+            self.assertEqual([os.path.relpath(r["path"], folder.path) for r in json_lines(result.stdout)],
+                             expected, args)
+
+    def test_names_from_a_list(self):
+        folder = Folder(self)
+        paths = [folder.write("f%02d.intout" % i, nold_text(warnings=i)) for i in range(6)]
+        odd = folder.write("new\nline.intout", nold_text(warnings=9))
+        listing = "".join(p + ("\r\n" if i % 2 else "\n") for i, p in enumerate(paths[2:])) + "\n"
+        list_file = folder.write("list.txt", listing)
+        result = run("--csv", paths[0], "--files-from", list_file, paths[1])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual([r[0] for r in csv_rows(result.stdout)[1:]], [paths[0]] + paths[2:] + [paths[1]])
+
+        nul = b"".join(os.fsencode(p) + b"\0" for p in [odd] + paths[:2])
+        for args in (["-0", "--files-from", "-"], ["--files-from=-", "--null"]):
+            result = run("--jsonl", *args, stdin=nul)
+            self.assertEqual(result.returncode, 0, (args, result.stderr))
+            self.assertEqual([r["path"] for r in json_lines(result.stdout)], [odd] + paths[:2])
+
+        result = run("--csv", "--files-from", os.path.join(folder.path, "no-list"))
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(b"cannot read the list of files: No such file or directory", result.stderr)
+
+    def test_data_on_standard_input(self):
+        with open(os.path.join(ROOT, EXAMPLES[1]), "rb") as f:
+            data = f.read()
+        result = run("--csv", EXAMPLES[0], "-", stdin=data)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        rows = csv_dicts(result.stdout)
+        self.assertEqual([(r["path"], r["kind"], r["status"]) for r in rows],
+                         [(EXAMPLES[0], "nold", "ok"), ("-", "pirk", "ok")])
+        self.assertEqual(rows[1]["geox_ExchVolume [M3]"], "20.916000000000004")
+
+    def test_names_that_are_not_utf8(self):
+        folder = Folder(self)
+        raw = os.path.join(os.fsencode(folder.path), b"W\xe4rme\xff.intout")
+        with open(raw, "wb") as f:
+            f.write(nold_text().encode())
+        good = folder.write("Wärme é.intout", nold_text())
+        for args in ([b"--json"], [b"--jsonl"]):
+            result = subprocess.run([os.fsencode(TOOL), *args, raw, os.fsencode(good)],
+                                    capture_output=True, timeout=60)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            text = result.stdout.decode("utf-8")
+            records = json.loads(text) if args == [b"--json"] else json_lines(result.stdout)
+            self.assertEqual(base64.b64decode(records[0]["path"]["bytes"]), raw)
+            self.assertEqual(records[1]["path"], good)
+        # A walk finds it too, and the list of names takes it back.
+        result = subprocess.run([os.fsencode(TOOL), b"--jsonl", os.fsencode(folder.path)], capture_output=True,
+                                timeout=60)
+        found = [base64.b64decode(r["path"]["bytes"]) if isinstance(r["path"], dict) else os.fsencode(r["path"])
+                 for r in json_lines(result.stdout)]
+        self.assertIn(raw, found)
+        again = run("--jsonl", "-0", "--files-from", "-", stdin=b"\0".join(found))
+        self.assertEqual(again.stdout, result.stdout)
 
 
 class ManyFiles(unittest.TestCase):
@@ -401,8 +628,8 @@ class ManyFiles(unittest.TestCase):
         for jobs in ("1", "3", "16"):
             result = run("--csv", "-j", jobs, *args)
             self.assertEqual(result.returncode, 1, jobs)
-            self.assertEqual(result.stderr.decode(), "readquib: %s: cannot open: No such file or directory\n" % missing)
-            self.assertEqual([r[0] for r in csv_rows(result.stdout)[1:]], paths, jobs)
+            self.assertEqual(result.stderr.decode(), "readquib: %s: No such file or directory\n" % missing)
+            self.assertEqual([r[0] for r in csv_rows(result.stdout)[1:]], args, jobs)
         records = json.loads(run("--json", *paths).stdout)
         self.assertEqual([r["path"] for r in records], paths)
         for path, record in zip(paths, records):
@@ -412,22 +639,19 @@ class ManyFiles(unittest.TestCase):
             else:
                 self.assertEqual(record["values"]["altd_designnum"]["value"], 1 + number % 4)
 
-    def test_names_from_standard_input(self):
-        folder, paths = self.make(50)
-        listing = "".join(p + ("\r\n" if i % 3 == 0 else "\n") for i, p in enumerate(paths[10:])) + "\n"
-        result = run("--csv", paths[0], "-", paths[1], stdin=listing.encode())
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual([r[0] for r in csv_rows(result.stdout)[1:]], [paths[0]] + paths[10:] + [paths[1]])
-
-    def test_verbose_shows_the_library_messages_on_stderr(self):
-        quiet = run("--csv", *EXAMPLES)
-        loud = run("--csv", "--verbose", *EXAMPLES)
+    def test_verbose_lines_follow_the_arguments(self):
+        folder, paths = self.make(60)
+        random.Random(3).shuffle(paths)
+        quiet = run("--csv", *paths)
+        loud = run("--csv", "--verbose", "-j", "8", *paths)
         self.assertEqual(loud.stdout, quiet.stdout)
         lines = loud.stderr.decode().splitlines()
-        self.assertEqual(len(lines), 2)
-        self.assertTrue(lines[0].startswith("readquib: examples/shell-and-tube.intout:  %%DIAGNOSTICS section found"))
-        self.assertTrue(lines[0].endswith(" %%END GEOM section found.  Stop loading of data into array"))
-        self.assertEqual(lines[1].count("%%ALTD section found"), 3)
+        self.assertEqual([l.split(": ")[1] for l in lines[:-1]], paths)
+        for path, line in zip(paths, lines):
+            number = int(os.path.basename(path)[1:5])
+            marker = " %%END GEOM section found." if number % 2 == 0 else " %%END GEOX section found."
+            self.assertIn(marker, line)
+        self.assertEqual(lines[-1], "readquib: 60 files read")
 
     def slow_run(self):
         """20 files and a named pipe, which keeps the tool waiting until it
@@ -465,17 +689,145 @@ class ManyFiles(unittest.TestCase):
         self.assertTrue(seen.endswith(b"\r"), seen)
         self.assertEqual(len(csv_rows(stdout)), 22)
 
-    def test_no_progress_off_a_terminal(self):
+    def test_json_lines_stream_as_they_go(self):
         paths, fifo = self.slow_run()
-        process = subprocess.Popen([TOOL, "--csv", *paths, fifo], stdout=subprocess.PIPE,
+        process = subprocess.Popen([TOOL, "--jsonl", *paths, fifo], stdout=subprocess.PIPE,
                                    stderr=subprocess.PIPE, cwd=ROOT)
-        time.sleep(1.5)
+        # The first twenty lines come before the pipe is written to.
+        seen = b""
+        deadline = time.monotonic() + 20
+        while seen.count(b"\n") < len(paths) and time.monotonic() < deadline:
+            if select.select([process.stdout], [], [], 0.2)[0]:
+                seen += os.read(process.stdout.fileno(), 65536)
         with open(fifo, "w") as f:
             f.write(nold_text())
-        stdout, stderr = process.communicate(timeout=60)
+        rest, stderr = process.communicate(timeout=60)
+        self.assertEqual([r["path"] for r in json_lines(seen)], paths)
+        rest = seen[len(b"".join(seen.splitlines(True)[:len(paths)])):] + rest
         self.assertEqual(stderr, b"")
         # The piped file is read like the others.
-        self.assertEqual(csv_rows(stdout)[-1][:4], [fifo, "nold", "DIAGNOSTICS GEOM", "0"])
+        self.assertEqual((json.loads(rest)["path"], json.loads(rest)["status"]), (fifo, "ok"))
+
+
+class Workbook(unittest.TestCase):
+    def setUp(self):
+        if b"not in this build" in run("--help").stdout:
+            self.skipTest("readquib built without libxlsxwriter")
+
+    def test_read_back_by_openpyxl(self):
+        import openpyxl
+        folder = Folder(self)
+        paths = [os.path.join(ROOT, EXAMPLES[0]), folder.write("cut.intout", nold_text(geom_cut=True)),
+                 os.path.join(ROOT, EXAMPLES[1]), os.path.join(folder.path, "missing.intout"),
+                 folder.write("akx.intout", nold_text(codes=(1, 11, 0))),
+                 folder.write("geom-only.intout", "\r\n".join(section("GEOM", [row(1)])) + "\r\n")]
+        book_path = os.path.join(folder.path, "results.xlsx")
+        result = run("--xlsx", book_path, *paths)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout, b"")
+        book = openpyxl.load_workbook(book_path)
+        self.assertEqual(book.sheetnames, ["nold", "pirk", "unreadable"])
+
+        nold = book["nold"]
+        labels = [c.value for c in nold[1]]
+        names = [c.value for c in nold[2]]
+        self.assertEqual(names[:4], ["path", "status", "problems", "sections"])
+        self.assertEqual(labels[names.index("geox_Tube_length")], "Tube length [M]")
+        self.assertEqual(names[-2:], ["geox_Shell_type_TEMA", "geox_Shell_type_TEMA_known"])
+        self.assertEqual(nold.freeze_panes, "B3")
+        self.assertGreater(nold.column_dimensions["A"].width, len(paths[0]))
+        rows = [{n: c.value for n, c in zip(names, r)} for r in nold.iter_rows(min_row=3)]
+        self.assertEqual([r["path"] for r in rows], [paths[0], paths[1], paths[4]])
+        full, cut, akx = rows
+        self.assertEqual((full["geox_Tube_length"], full["geox_Bundle_numtubes"], full["geox_Shell_type_TEMA"]),
+                         (6.096, 478, "AES"))
+        self.assertIs(full["geox_Shell_type_TEMA_known"], True)
+        for row_cells in nold.iter_rows(min_row=3):
+            for name, cell in zip(names, row_cells):
+                if name.startswith(("diag_", "geox_")) and not name.endswith(("_letter", "_TEMA", "_known")):
+                    self.assertIn(cell.data_type, ("n",), name)
+        self.assertEqual(cut["status"], "warning")
+        self.assertIsNone(cut["geox_Tube_length"])
+        self.assertEqual(cut["geox_Shell_dia"], 0.5)
+        self.assertIsNone(akx["geox_Shell_type_shell_letter"])
+        self.assertIs(akx["geox_Shell_type_shell_letter_known"], False)
+
+        pirk = book["pirk"]
+        names = [c.value for c in pirk[2]]
+        values = dict(zip(names, (c.value for c in pirk[3])))
+        # libxlsxwriter writes 16 significant digits: the computed volume
+        # loses its last bit.
+        self.assertEqual(values["geox_ExchVolume"], float("%.16g" % 20.916000000000004))
+        self.assertEqual(values["altd_designnum"], 3)
+
+        unreadable = book["unreadable"]
+        self.assertEqual([c.value for c in unreadable[2]], ["path", "kind", "problems"])
+        self.assertEqual([c.value for c in unreadable[3]], [paths[3], None, "No such file or directory"])
+        self.assertEqual([c.value for c in unreadable[4]][:2], [paths[5], "nold"])
+        self.assertTrue(unreadable.cell(4, 3).value)
+        self.assertEqual(unreadable.max_row, 4)
+
+    def test_a_workbook_that_cannot_be_written(self):
+        result = run("--xlsx", "/nonexistent-folder/x.xlsx", EXAMPLES[0])
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode(), "readquib: /nonexistent-folder/x.xlsx: No such file or directory\n")
+
+
+class Compare(unittest.TestCase):
+    def pair(self, a, b):
+        folder = Folder(self)
+        return folder.write("a.intout", a), folder.write("b.intout", b)
+
+    def test_exit_status_and_forms(self):
+        same = self.pair(nold_text(), nold_text())
+        self.assertEqual((run("compare", *same).returncode, run("compare", *same).stdout), (0, b""))
+
+        a, b = self.pair(nold_text(tube_length="6.0"), nold_text(tube_length="6.3", codes=(1, 1, 0)))
+        result = run("compare", "--csv", a, b)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        rows = csv_dicts(result.stdout)
+        self.assertEqual([r["name"] for r in rows], ["geox_Shell_type_rearendhead", "geox_Tube_length",
+                                                     "geox_Shell_type_rearendhead_letter", "geox_Shell_type_TEMA"])
+        length = rows[1]
+        self.assertEqual((length["a"], length["b"], length["unit"], length["differs"]), ("6", "6.3", "M", "true"))
+        self.assertEqual(float(length["difference"]), 6.3 - 6.0)
+        self.assertEqual(float(length["relative_difference"]), (6.3 - 6.0) / 6.0)
+        self.assertEqual(rows[0]["difference"], "-6")
+        self.assertEqual((rows[3]["a"], rows[3]["b"], rows[3]["difference"]), ("AES", "", ""))
+
+        everything = json.loads(run("compare", "--json", "--all", a, b).stdout)
+        self.assertEqual(everything["kind"], "nold")
+        self.assertEqual(len(everything["values"]), 22)
+        self.assertEqual(sum(v["differs"] for v in everything["values"]), 4)
+        tubes = next(v for v in everything["values"] if v["name"] == "geox_Bundle_numtubes")
+        self.assertEqual(tubes, {"name": "geox_Bundle_numtubes", "a": 100, "b": 100, "difference": 0.0,
+                                 "relative_difference": 0.0, "differs": False})
+
+        table = run("compare", a, b).stdout.decode().splitlines()
+        self.assertEqual(table[:2], ["A: " + a, "B: " + b])
+        self.assertRegex(table[4], r"^  Tube length +6 +6\.3 +\+0\.3 +\+5% +M$")
+
+    def test_values_read_in_one_file_only(self):
+        a, b = self.pair(nold_text(), nold_text(geom=False))
+        result = run("compare", "--json", a, b)
+        self.assertEqual(result.returncode, 1)
+        length = next(v for v in json.loads(result.stdout)["values"] if v["name"] == "geox_Tube_length")
+        self.assertEqual((length["a"], length["b"], length["difference"]), (6.0, None, None))
+
+    def test_trouble(self):
+        folder = Folder(self)
+        nold = folder.write("n.intout", nold_text())
+        pirk = folder.write("p.intout", pirk_text())
+        cases = [
+            ([nold, pirk], "only files of one kind compare"),
+            ([nold, os.path.join(folder.path, "missing")], "No such file or directory"),
+        ]
+        for args, message in cases:
+            result = run("compare", *args)
+            self.assertEqual(result.returncode, 2, args)
+            self.assertIn(message, result.stderr.decode())
+        with open(os.path.join(ROOT, EXAMPLES[1]), "rb") as f:
+            self.assertEqual(run("compare", EXAMPLES[1], "-", stdin=f.read()).returncode, 0)
 
 
 if __name__ == "__main__":

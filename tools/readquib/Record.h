@@ -1,5 +1,5 @@
-// What readquib learns from one INTOUT file: its kind, which sections the
-// library found, and every value the getters hand out, in getter order.
+// What readquib learns from one input through the C interface: its kind,
+// status, problems, the state of each section and every value of its kind.
 #ifndef READQUIB_TOOL_RECORD_H
 #define READQUIB_TOOL_RECORD_H
 
@@ -8,53 +8,47 @@
 
 namespace readquib_tool {
 
-enum class Kind { Unknown, Nold, Pirk };
-
-// "nold" or "pirk".
-const char* KindName(Kind kind);
-// "shell-and-tube" or "plate-fin".
-const char* KindDescription(Kind kind);
-
-// One value as a getter gave it.
-struct Cell {
-    enum class Type {
-        Integer,      // a count or code; no unit
-        Real,         // a dimension with its unit text
-        TypeCode,     // a type code with its TEMA letter and whether it is known
-        Designation,  // the three TEMA letters and whether all are known
+// One input as the command line, a folder walk or a list of names gave it.
+struct Input {
+    enum class Origin {
+        Named,   // a file argument
+        Walked,  // found in a folder: read only when its kind is told
+        Listed,  // a name from --files-from
+        Stdin,   // "-": one file's data on standard input
     };
+    std::string path;   // the name's bytes (UTF-8 on Windows); "-" for standard input
+    Origin origin = Origin::Named;
+    std::string error;  // a reason known before reading ("no file matches")
+};
 
-    Type type = Type::Integer;
-    const char* key = "";    // name of the value: the getter without "Get_"
-    const char* label = "";  // what the value is, for people
-    std::string unit;        // unit text written by the getter, empty if none
+// One value; `state` is READQUIB_VALUE_, and the value counts only when it
+// is READQUIB_VALUE_READ.
+struct Value {
+    int state = 4;  // READQUIB_VALUE_NO_ROW
     int integer = 0;
     double real = 0.0;
     std::string letters;
-    bool known = true;
-};
-
-struct SectionFound {
-    const char* name;
-    bool found;
+    bool known = false;
 };
 
 struct Record {
     std::string path;
-    Kind kind = Kind::Unknown;
-    std::vector<SectionFound> sections;
-    std::vector<Cell> cells;
-    std::vector<std::string> warnings;  // sections that were not found
-    std::string error;                  // set when the file gave no record
+    int kind = 0;                     // READQUIB_KIND_NOLD or _PIRK; 0 when not told
+    int status = 2;                   // READQUIB_FILE_
+    std::vector<std::string> problems;
+    std::vector<int> sections;        // READQUIB_SECTION_, in SectionsOf(kind) order
+    std::vector<Value> values;        // in ValuesOf(kind) order
+    std::string messages;             // the library's messages, when captured
+    bool skipped = false;             // a walked file that is not of a kind wanted
 };
 
-// Reads one file. `forced` is Kind::Unknown to detect the kind from the
-// file's section markers. On failure the record holds only path and error.
-Record ReadFile(const std::string& path, Kind forced);
+// Reads one input as `kind` (READQUIB_KIND_AUTO: as the file tells; for a
+// walked file, files of another kind or none are skipped). `capture` keeps
+// the library's messages in the record.
+Record ReadInput(const Input& input, int kind, bool capture);
 
-// The cells of a kind with their keys, labels and units, but no values:
-// what a file of that kind always yields, for headers.
-std::vector<Cell> CellsOf(Kind kind);
+// Whether the value was read.
+inline bool IsRead(const Value& value) { return value.state == 0; }
 
 }  // namespace readquib_tool
 

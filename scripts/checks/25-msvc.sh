@@ -1,0 +1,89 @@
+#!/bin/bash
+# The 64-bit Windows DLL for hosts built with Microsoft's compiler: built in
+# MSVC mode (clang and lld-link over the UCRT of libwine-dev), its export
+# table against the 95 names the public header gives, the MSVC-mode host
+# test, and the differential that holds the Linux library's dump of every
+# input against the MSVC DLL's, all under Wine.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+BUILD_ROOT=${BUILD_ROOT:-$root/build}
+JOBS=${JOBS:-$(nproc)}
+build=$BUILD_ROOT/msvc
+linux_dump_build=$BUILD_ROOT/msvc-linux-dump
+
+# The Linux side of the differential: only its dump program.
+cmake -S "$root" -B "$linux_dump_build" -DCMAKE_BUILD_TYPE=Release -DREADQUIBUTIL_BUILD_TOOLS=OFF >/dev/null
+cmake --build "$linux_dump_build" -j "$JOBS" --target readquib_dump
+linux_dump=$linux_dump_build/tests/differential/readquib_dump
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/clang-msvc-x86_64.cmake" \
+      -DREADQUIB_LINUX_DUMP="$linux_dump" >/dev/null
+cmake --build "$build" -j "$JOBS"
+
+# The modules need nothing beside them but Windows' own DLLs and the UCRT.
+for module in "$build"/bin/*.dll "$build"/bin/*.exe; do
+    others=$(x86_64-w64-mingw32-objdump -p "$module" | sed -n 's/^[[:space:]]*DLL Name: //p' |
+             grep -Eiv '^(ucrtbase|vcruntime140|kernel32|ReadQUIBUtil|ReadQUIBUtilC)\.dll$' || true)
+    if [[ -n $others ]]; then
+        echo "$(basename "$module") imports $others" >&2
+        exit 1
+    fi
+done
+
+# shellcheck source=../wine-prefix.sh
+source "$root/scripts/wine-prefix.sh"
+
+# Parallel Wine starts trip over each other: one test at a time.
+ctest --test-dir "$build" -j1 --output-on-failure
+
+# The Windows package: the MSVC DLL with its import library and the header.
+# A host built from the unpacked ZIP alone (header and .lib, as a Visual
+# Studio project takes them), with the DLL copied beside it, runs the host
+# test under Wine.
+version=$(sed -n 's/^project(ReadQUIBUtil VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+(cd "$build" && cpack --config CPackConfig.cmake >/dev/null)
+zip=$build/packages/ReadQUIBUtil-$version-win64.zip
+[[ -f $zip ]] || { echo "no $zip" >&2; exit 1; }
+unpacked=$build/package-check
+rm -rf "$unpacked"
+mkdir -p "$unpacked/host"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+kit=$unpacked/ReadQUIBUtil-$version-win64
+for file in bin/ReadQUIBUtil.dll lib/ReadQUIBUtil.lib include/ReadQUIBUtil.h \
+            bin/ReadQUIBUtilC.dll lib/ReadQUIBUtilC.lib include/ReadQUIBUtilC.h \
+            lib/cmake/ReadQUIBUtil/ReadQUIBUtilConfig.cmake; do
+    [[ -f $kit/$file ]] || { echo "the ZIP lacks $file" >&2; exit 1; }
+done
+if find "$kit" -name 'lib*.dll.a' | grep -q .; then
+    echo "the ZIP holds a MinGW import library" >&2
+    exit 1
+fi
+cmp -s "$kit/bin/ReadQUIBUtil.dll" "$build/bin/ReadQUIBUtil.dll" || { echo "the ZIP's DLL is not the build's" >&2; exit 1; }
+flags=$(sed -n 's/^CMAKE_CXX_FLAGS:STRING=//p' "$build/CMakeCache.txt")
+clangxx=$(sed -n 's/^READQUIB_CLANGXX:FILEPATH=//p' "$build/CMakeCache.txt")
+libraries=$(sed -n 's/^CMAKE_CXX_STANDARD_LIBRARIES:STRING=//p' "$build/CMakeCache.txt")
+# shellcheck disable=SC2086
+"$clangxx" --target=x86_64-pc-windows-msvc -std=c++17 -O2 $flags -I "$kit/include" -I "$root/src" -I "$root/tests" \
+    -fuse-ld=lld-link -nostdlib -Wno-unused-command-line-argument \
+    "$root/tests/msvc/HostTest.cpp" "$root/src/platform/msvc/ProgramEntry.cpp" \
+    "$root/src/platform/msvc/RuntimeStandIns.cpp" "$kit/lib/ReadQUIBUtil.lib" $libraries \
+    -Xlinker /nodefaultlib -Xlinker /entry:ReadQuibProgramEntry -Xlinker /subsystem:console \
+    -o "$unpacked/host/host.exe"
+cp "$kit/bin/ReadQUIBUtil.dll" "$unpacked/host/"
+"${wine_env[@]}" "$wine64" "$unpacked/host/host.exe" "$root/examples" "$root/tests/msvc/expected_exports.txt" \
+    "$unpacked/host/stdout.txt"
+echo "the ZIP's DLL and import library serve a host built from them alone"
+
+# The same host as a CMake project takes the package: find_package on the
+# unpacked ZIP, the imported target, the DLL copied beside the program.
+consumer=$unpacked/cmake-host
+cmake -S "$root/tests/msvc/consumer" -B "$consumer" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/clang-msvc-x86_64.cmake" \
+      -DCMAKE_PREFIX_PATH="$kit" -DREADQUIB_SOURCE_DIR="$root" >/dev/null
+cmake --build "$consumer" >/dev/null
+cmp -s "$consumer/bin/ReadQUIBUtil.dll" "$kit/bin/ReadQUIBUtil.dll" ||
+    { echo "the CMake host did not get the ZIP's DLL beside it" >&2; exit 1; }
+"${wine_env[@]}" "$wine64" "$consumer/bin/host.exe" "$root/examples" "$root/tests/msvc/expected_exports.txt" \
+    "$consumer/stdout.txt"
+echo "find_package on the ZIP serves a CMake host"

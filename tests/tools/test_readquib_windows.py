@@ -1,0 +1,87 @@
+"""The Windows readquib under the emulator, as a Windows user runs it:
+wildcards the shell leaves to the program, Unicode names in arguments, in
+folders and on standard input, and UTF-8 out.
+
+    python3 test_readquib_windows.py PATH/TO/readquib.exe EMULATOR...
+"""
+
+import csv
+import io
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TOOL = None
+EMULATOR = []
+# Greek, German and Chinese letters, a space: a name the ANSI code page cannot hold.
+UNICODE_NAME = "Wärmetauscher Δτ 换热器.intout"
+
+
+def run(*args, cwd, stdin=None):
+    # The emulator hands the arguments to the program as the system's
+    # UTF-16 from a UTF-8 locale.
+    env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
+    return subprocess.run([*EMULATOR, TOOL, *args], input=stdin, capture_output=True, cwd=cwd, env=env,
+                          timeout=300)
+
+
+class WindowsNames(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="readquib-windows-")
+        examples = os.path.join(ROOT, "examples")
+        shutil.copy(os.path.join(examples, "shell-and-tube.intout"), os.path.join(cls.folder, "b.intout"))
+        shutil.copy(os.path.join(examples, "plate-fin.intout"), os.path.join(cls.folder, "a.intout"))
+        os.mkdir(os.path.join(cls.folder, "sub"))
+        shutil.copy(os.path.join(examples, "shell-and-tube.intout"), os.path.join(cls.folder, "sub", UNICODE_NAME))
+        with open(os.path.join(cls.folder, "notes.txt"), "w") as f:
+            f.write("not a result file\n")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, True)
+
+    def test_wildcards_are_expanded(self):
+        result = run("--csv", "*.intout", cwd=self.folder)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        rows = list(csv.reader(io.StringIO(result.stdout.decode("utf-8"), newline="")))
+        self.assertEqual([(r[0], r[1], r[2]) for r in rows[1:]], [("a.intout", "pirk", "ok"), ("b.intout", "nold", "ok")])
+        result = run("--csv", "*.nothing", cwd=self.folder)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"*.nothing: no file matches", result.stderr)
+
+    def test_unicode_name_as_an_argument(self):
+        name = os.path.join("sub", UNICODE_NAME)
+        result = run("--json", name, cwd=self.folder)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        record = json.loads(result.stdout.decode("utf-8"))[0]
+        self.assertEqual(record["path"], name)
+        self.assertEqual((record["kind"], record["status"]), ("nold", "ok"))
+        self.assertEqual(record["values"]["geox_Tube_length"]["value"], 6.096)
+
+    def test_unicode_name_in_a_folder(self):
+        result = run("--jsonl", "-v", ".", cwd=self.folder)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        paths = [json.loads(line)["path"] for line in result.stdout.decode("utf-8").splitlines()]
+        self.assertEqual(paths, ["./a.intout", "./b.intout", "./sub/" + UNICODE_NAME])
+        self.assertIn("./notes.txt: skipped", result.stderr.decode("utf-8"))
+
+    def test_utf8_name_on_standard_input(self):
+        listing = ("sub/" + UNICODE_NAME + "\r\n" + "a.intout\r\n").encode("utf-8")
+        result = run("--csv", "--files-from", "-", cwd=self.folder, stdin=listing)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        text = result.stdout.decode("utf-8")
+        rows = list(csv.reader(io.StringIO(text, newline="")))
+        self.assertEqual([r[0] for r in rows[1:]], ["sub/" + UNICODE_NAME, "a.intout"])
+        self.assertNotIn("\r\n", text)
+
+
+if __name__ == "__main__":
+    TOOL = os.path.abspath(sys.argv[1])
+    EMULATOR = sys.argv[2:]
+    unittest.main(argv=[sys.argv[0]], verbosity=2)

@@ -1,0 +1,263 @@
+#include "Inputs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "Platform.h"
+
+namespace fs = std::filesystem;
+
+namespace readquib_tool {
+
+namespace {
+
+bool SameCharacter(char a, char b, bool ignoreCase)
+{
+    if (ignoreCase) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    }
+    return a == b;
+}
+
+// Matches a bracket expression at pattern[p] (just past '['); sets `next`
+// past its ']'. An unclosed '[' is an ordinary character.
+bool MatchBracket(const std::string& pattern, std::size_t p, char c, bool ignoreCase, std::size_t& next)
+{
+    bool negate = p < pattern.size() && (pattern[p] == '!' || pattern[p] == '^');
+    if (negate) {
+        ++p;
+    }
+    bool matched = false;
+    bool first = true;
+    for (; p < pattern.size() && (first || pattern[p] != ']'); first = false) {
+        char low = pattern[p];
+        char high = low;
+        if (p + 2 < pattern.size() && pattern[p + 1] == '-' && pattern[p + 2] != ']') {
+            high = pattern[p + 2];
+            p += 3;
+        } else {
+            ++p;
+        }
+        if (SameCharacter(c, low, ignoreCase) || (low <= c && c <= high)) {
+            matched = true;
+        }
+    }
+    if (p >= pattern.size()) {
+        next = std::string::npos;
+        return false;
+    }
+    next = p + 1;
+    return matched != negate;
+}
+
+bool Match(const std::string& pattern, std::size_t p, const std::string& text, std::size_t t, bool ignoreCase)
+{
+    while (p < pattern.size()) {
+        const char c = pattern[p];
+        if (c == '*') {
+            const bool across = p + 1 < pattern.size() && pattern[p + 1] == '*';
+            std::size_t rest = p + (across ? 2 : 1);
+            // "**/" also matches no folder at all.
+            if (across && rest < pattern.size() && pattern[rest] == '/' && Match(pattern, rest + 1, text, t, ignoreCase)) {
+                return true;
+            }
+            for (std::size_t u = t;; ++u) {
+                if (Match(pattern, rest, text, u, ignoreCase)) {
+                    return true;
+                }
+                if (u >= text.size() || (!across && text[u] == '/')) {
+                    return false;
+                }
+            }
+        }
+        if (t >= text.size()) {
+            return false;
+        }
+        if (c == '?') {
+            if (text[t] == '/') {
+                return false;
+            }
+            ++p;
+        } else if (c == '[') {
+            std::size_t next = 0;
+            const bool matched = MatchBracket(pattern, p + 1, text[t], ignoreCase, next);
+            if (next == std::string::npos) {
+                if (!SameCharacter(c, text[t], ignoreCase)) {
+                    return false;
+                }
+                ++p;
+            } else if (!matched || text[t] == '/') {
+                return false;
+            } else {
+                p = next;
+            }
+        } else {
+            if (!SameCharacter(c, text[t], ignoreCase)) {
+                return false;
+            }
+            ++p;
+        }
+        ++t;
+    }
+    return t == text.size();
+}
+
+bool IsFolder(const std::string& name)
+{
+    std::error_code ec;
+    return fs::is_directory(NativePath(name), ec);
+}
+
+}  // namespace
+
+bool GlobMatches(const std::string& pattern, const std::string& path, bool ignoreCase)
+{
+    if (pattern.find('/') == std::string::npos) {
+        const std::size_t slash = path.rfind('/');
+        return Match(pattern, 0, path.substr(slash == std::string::npos ? 0 : slash + 1), 0, ignoreCase);
+    }
+    const std::size_t start = pattern[0] == '/' ? 1 : 0;
+    return Match(pattern, start, path, 0, ignoreCase);
+}
+
+void InputList::AddArgument(const std::string& argument)
+{
+    if (argument == "-") {
+        inputs_.push_back({argument, Input::Origin::Stdin, ""});
+        return;
+    }
+    std::vector<std::string> names;
+    if (ExpandWildcards(argument, names)) {
+        if (names.empty()) {
+            inputs_.push_back({argument, Input::Origin::Named, "no file matches"});
+        }
+        for (const std::string& name : names) {
+            if (IsFolder(name)) {
+                Walk(name, "");
+            } else {
+                inputs_.push_back({name, Input::Origin::Named, ""});
+            }
+        }
+        return;
+    }
+    if (IsFolder(argument)) {
+        Walk(argument, "");
+        return;
+    }
+    inputs_.push_back({argument, Input::Origin::Named, ""});
+}
+
+bool InputList::Wanted(const std::string& relative) const
+{
+    bool positive = false, taken = false;
+    for (const std::string& glob : globs_) {
+        const bool negated = !glob.empty() && glob[0] == '!';
+        const std::string pattern = negated ? glob.substr(1) : glob;
+        const bool matches = GlobMatches(pattern, relative, NamesIgnoreCase());
+        if (negated && matches) {
+            return false;
+        }
+        if (!negated) {
+            positive = true;
+            taken = taken || matches;
+        }
+    }
+    return !positive || taken;
+}
+
+void InputList::Walk(const std::string& folder, const std::string& relative)
+{
+    std::error_code ec;
+    fs::directory_iterator it(NativePath(folder), ec);
+    if (ec) {
+        inputs_.push_back({folder, Input::Origin::Named, "cannot read the folder: " + ec.message()});
+        return;
+    }
+    struct Entry {
+        std::string name;
+        fs::file_type type;
+    };
+    std::vector<Entry> entries;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) {
+            break;
+        }
+        const fs::directory_entry& entry = *it;
+        std::error_code statusError;
+        fs::file_type type = entry.symlink_status(statusError).type();
+        if (type == fs::file_type::symlink) {
+            // A link to a file is read; a link to a folder is not followed,
+            // so that no walk runs in a circle.
+            const fs::file_type target = entry.status(statusError).type();
+            type = target == fs::file_type::regular ? target : fs::file_type::symlink;
+        }
+        entries.push_back({NameOf(entry.path().filename()), type});
+    }
+    if (ec) {
+        inputs_.push_back({folder, Input::Origin::Named, "cannot read the folder: " + ec.message()});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    const bool endsWithSlash = !folder.empty() && (folder.back() == '/' || (NamesIgnoreCase() && folder.back() == '\\'));
+    for (const Entry& entry : entries) {
+        const std::string path = folder + (endsWithSlash ? "" : "/") + entry.name;
+        const std::string inside = relative.empty() ? entry.name : relative + "/" + entry.name;
+        if (entry.type == fs::file_type::directory) {
+            Walk(path, inside);
+        } else if (entry.type != fs::file_type::regular) {
+            ++otherEntries_;
+        } else if (!Wanted(inside)) {
+            ++leftOutByGlob_;
+        } else {
+            inputs_.push_back({path, Input::Origin::Walked, ""});
+        }
+    }
+}
+
+bool InputList::AddList(const std::string& listPath, bool nulSeparated, std::string& error)
+{
+    const bool fromStdin = listPath == "-";
+    std::FILE* list = fromStdin ? stdin : OpenFile(listPath, false);
+    if (list == nullptr) {
+        error = ErrorText(errno);
+        return false;
+    }
+    const char separator = nulSeparated ? '\0' : '\n';
+    std::string name;
+    auto add = [&] {
+        if (!nulSeparated && !name.empty() && name.back() == '\r') {
+            name.pop_back();
+        }
+        if (!name.empty()) {
+            inputs_.push_back({name, Input::Origin::Listed, ""});
+        }
+        name.clear();
+    };
+    char block[1 << 14];
+    std::size_t length;
+    while ((length = std::fread(block, 1, sizeof block, list)) > 0) {
+        for (std::size_t i = 0; i < length; ++i) {
+            if (block[i] == separator) {
+                add();
+            } else {
+                name += block[i];
+            }
+        }
+    }
+    add();
+    const bool failed = std::ferror(list) != 0;
+    const int readError = errno;
+    if (!fromStdin) {
+        std::fclose(list);
+    }
+    if (failed) {
+        error = ErrorText(readError);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace readquib_tool

@@ -1,0 +1,52 @@
+// The inputs a command line names: files, folders walked in name order,
+// lists of names (--files-from), standard input, and on Windows wildcards.
+#ifndef READQUIB_TOOL_INPUTS_H
+#define READQUIB_TOOL_INPUTS_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "Record.h"
+
+namespace readquib_tool {
+
+// Whether `path` (relative to a walked folder, '/' between its parts)
+// matches the glob `pattern`: `*` and `?` within one part, `**` across
+// parts, `[abc]`, `[a-z]` and `[!a-z]`. A pattern without '/' is matched
+// against the file's name alone.
+bool GlobMatches(const std::string& pattern, const std::string& path, bool ignoreCase);
+
+class InputList {
+public:
+    explicit InputList(std::vector<std::string> globs) : globs_(std::move(globs)) {}
+
+    // One file argument: "-" is standard input, a folder is walked, and on
+    // Windows a name with wildcards stands for the files that match.
+    void AddArgument(const std::string& argument);
+
+    // The names in a list, one per line (CR LF or LF) or NUL-separated;
+    // "-" reads them from standard input. False, with `error`, when the
+    // list cannot be read.
+    bool AddList(const std::string& listPath, bool nulSeparated, std::string& error);
+
+    std::vector<Input>& Inputs() { return inputs_; }
+
+    // Entries of walked folders that are neither folders nor regular files
+    // (links to folders, devices, sockets), and those --glob left out.
+    std::size_t OtherEntries() const { return otherEntries_; }
+    std::size_t LeftOutByGlob() const { return leftOutByGlob_; }
+
+private:
+    void Walk(const std::string& folder, const std::string& relative);
+    bool Wanted(const std::string& relative) const;
+
+    std::vector<std::string> globs_;
+    std::vector<Input> inputs_;
+    std::size_t otherEntries_ = 0;
+    std::size_t leftOutByGlob_ = 0;
+};
+
+}  // namespace readquib_tool
+
+#endif

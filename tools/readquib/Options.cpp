@@ -1,0 +1,285 @@
+#include "Options.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include <ReadQUIBUtilC.h>
+
+#include "Workbook.h"
+
+#ifndef READQUIB_VERSION
+#define READQUIB_VERSION "unknown"
+#endif
+
+namespace readquib_tool {
+
+namespace {
+
+const char kUsage[] =
+    "Usage: readquib [OPTION]... FILE|FOLDER|-...\n"
+    "       readquib compare [OPTION]... FILE_A FILE_B\n"
+    "Reads shell-and-tube (NOLD) and plate-fin (PIRK) INTOUT result files with the\n"
+    "ReadQUIBUtil library and prints every value, with its unit, status and problems.\n"
+    "\n"
+    "Output (one of; by default an aligned table per file):\n"
+    "      --csv              CSV: a header row with the units, then one row per file\n"
+    "      --labels           with --csv: the values' labels in the header, not names\n"
+    "      --json             a JSON array, one object per file\n"
+    "      --jsonl            JSON Lines: one object per line, written as it goes\n"
+    "      --xlsx FILE        an Excel workbook: a sheet per kind, one for unreadable\n"
+    "                         files%s\n"
+    "Input:\n"
+    "      --kind KIND        read every file as KIND: nold or pirk; in folders, read\n"
+    "                         only the files of that kind\n"
+    "      --glob PATTERN     in folders, read only the files that match PATTERN (*, ?,\n"
+    "                         [a-z], ** across folders; !PATTERN leaves files out);\n"
+    "                         may be given more than once\n"
+    "      --files-from LIST  read the files named in LIST, one per line (- for\n"
+    "                         standard input)\n"
+    "  -0, --null             names in LIST end with NUL bytes (find -print0)\n"
+    "  -j, --jobs N           read N files at a time (default: one per usable processor)\n"
+    "Other:\n"
+    "  -v, --verbose          show the library's messages and skipped files on standard\n"
+    "                         error, in the order of the files\n"
+    "  -h, --help             show this help and exit\n"
+    "  -V, --version          show the version and exit\n"
+    "      --                 every later argument is a file\n"
+    "Compare (readquib compare): the values of two files of one kind side by side,\n"
+    "with their difference and relative difference; --csv, --json, --kind, and\n"
+    "      --all              every value, not only those that differ\n"
+    "\n"
+    "A FOLDER is walked recursively, in name order; its files that tell no kind by\n"
+    "a DIAGNOSTICS, GEOM, CONT or GEOX marker are skipped. A FILE of - is one file's\n"
+    "data on standard input. Output comes in the order of the files, as UTF-8; a\n"
+    "file that cannot be read gets a row with status error and its reason.\n"
+    "\n"
+    "Exit status: 0 if every file was read, 1 if any was not, 2 for a wrong command\n"
+    "line. compare: 0 if no value differs, 1 if some do, 2 for trouble.\n";
+
+void PrintUsage()
+{
+    std::printf(kUsage, WorkbookSupported() ? "" : " (not in this build: no libxlsxwriter)");
+}
+
+bool ParseJobs(const std::string& text, unsigned& jobs)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || value < 1 || value > 1024) {
+        return false;
+    }
+    jobs = static_cast<unsigned>(value);
+    return true;
+}
+
+class Parser {
+public:
+    Parser(const std::vector<std::string>& arguments, Options& options)
+        : arguments_(arguments), options_(options) {}
+
+    int Parse()
+    {
+        std::size_t i = 0;
+        if (!arguments_.empty() && arguments_[0] == "compare") {
+            options_.compare = true;
+            i = 1;
+        }
+        bool namesOnly = false;
+        for (; i < arguments_.size(); ++i) {
+            const std::string& arg = arguments_[i];
+            int status = -1;
+            if (namesOnly || arg == "-" || arg.empty() || arg[0] != '-') {
+                options_.operands.push_back({false, arg});
+            } else if (arg == "--") {
+                namesOnly = true;
+            } else if (arg.compare(0, 2, "--") == 0) {
+                status = Long(arg, i);
+            } else {
+                status = Short(arg, i);
+            }
+            if (status >= 0) {
+                return status;
+            }
+        }
+        return Check();
+    }
+
+private:
+    // The value of an option: after '=' or as the next argument.
+    bool Value(const std::string& arg, const std::string& option, std::size_t& i, std::string& value, int& status)
+    {
+        if (arg.compare(0, option.size() + 1, option + "=") == 0) {
+            value = arg.substr(option.size() + 1);
+            return true;
+        }
+        if (arg != option) {
+            return false;
+        }
+        if (i + 1 >= arguments_.size()) {
+            status = UsageError("option " + option + " needs a value");
+            return true;
+        }
+        value = arguments_[++i];
+        return true;
+    }
+
+    int SetFormat(Format format)
+    {
+        if (formatGiven_ && options_.format != format) {
+            return UsageError("choose one output: --csv, --json, --jsonl or --xlsx");
+        }
+        formatGiven_ = true;
+        options_.format = format;
+        return -1;
+    }
+
+    int Jobs(const std::string& text)
+    {
+        return ParseJobs(text, options_.jobs) ? -1
+                                              : UsageError("--jobs needs a number from 1 to 1024, not '" + text + "'");
+    }
+
+    int Long(const std::string& arg, std::size_t& i)
+    {
+        int status = -1;
+        std::string value;
+        if (arg == "--help") {
+            PrintUsage();
+            return 0;
+        }
+        if (arg == "--version") {
+            std::puts("readquib " READQUIB_VERSION);
+            return 0;
+        }
+        if (arg == "--csv") return SetFormat(Format::Csv);
+        if (arg == "--json") return SetFormat(Format::Json);
+        if (arg == "--jsonl" && !options_.compare) return SetFormat(Format::JsonLines);
+        if (arg == "--labels" && !options_.compare) {
+            options_.labels = true;
+            return -1;
+        }
+        if (arg == "--verbose") {
+            options_.verbose = true;
+            return -1;
+        }
+        if (arg == "--null" && !options_.compare) {
+            options_.nulSeparated = true;
+            return -1;
+        }
+        if (arg == "--all" && options_.compare) {
+            options_.all = true;
+            return -1;
+        }
+        if (Value(arg, "--kind", i, value, status)) {
+            if (status < 0 && readquib_kind_from_name(value.c_str(), &options_.kind) != READQUIB_OK) {
+                status = UsageError("unknown kind '" + value + "': use nold or pirk");
+            }
+            return status;
+        }
+        if (Value(arg, "--jobs", i, value, status)) {
+            return status >= 0 ? status : Jobs(value);
+        }
+        if (!options_.compare) {
+            if (Value(arg, "--xlsx", i, value, status)) {
+                if (status < 0) {
+                    status = SetFormat(Format::Workbook);
+                    options_.workbook = value;
+                }
+                return status;
+            }
+            if (Value(arg, "--glob", i, value, status)) {
+                if (status < 0) {
+                    options_.globs.push_back(value);
+                }
+                return status;
+            }
+            if (Value(arg, "--files-from", i, value, status)) {
+                if (status < 0) {
+                    options_.operands.push_back({true, value});
+                }
+                return status;
+            }
+        }
+        return UsageError("unknown option " + arg);
+    }
+
+    // A group of short options: -vj2, -0v, -j 4.
+    int Short(const std::string& arg, std::size_t& i)
+    {
+        for (std::size_t k = 1; k < arg.size(); ++k) {
+            const char c = arg[k];
+            if (c == 'h') {
+                PrintUsage();
+                return 0;
+            }
+            if (c == 'V') {
+                std::puts("readquib " READQUIB_VERSION);
+                return 0;
+            }
+            if (c == 'v') {
+                options_.verbose = true;
+            } else if (c == '0' && !options_.compare) {
+                options_.nulSeparated = true;
+            } else if (c == 'j') {
+                if (k + 1 < arg.size()) {
+                    return Jobs(arg.substr(k + 1));
+                }
+                if (i + 1 >= arguments_.size()) {
+                    return UsageError("option -j needs a value");
+                }
+                return Jobs(arguments_[++i]);
+            } else {
+                return UsageError(std::string("unknown option -") + c);
+            }
+        }
+        return -1;
+    }
+
+    int Check()
+    {
+        std::size_t stdinUses = 0;
+        for (const Options::Operand& operand : options_.operands) {
+            stdinUses += operand.text == "-";
+        }
+        if (stdinUses > 1) {
+            return UsageError("standard input can be read only once");
+        }
+        if (options_.compare) {
+            if (options_.operands.size() != 2) {
+                return UsageError("compare needs two files");
+            }
+            return -1;
+        }
+        if (options_.labels && options_.format != Format::Csv) {
+            return UsageError("--labels goes with --csv");
+        }
+        if (options_.format == Format::Workbook && !WorkbookSupported()) {
+            return UsageError("--xlsx: this readquib was built without libxlsxwriter");
+        }
+        if (options_.operands.empty()) {
+            return UsageError("no input files");
+        }
+        return -1;
+    }
+
+    const std::vector<std::string>& arguments_;
+    Options& options_;
+    bool formatGiven_ = false;
+};
+
+}  // namespace
+
+int UsageError(const std::string& message)
+{
+    std::fprintf(stderr, "readquib: %s\nTry 'readquib --help' for more information.\n", message.c_str());
+    return kExitUsage;
+}
+
+int ParseArguments(const std::vector<std::string>& arguments, Options& options)
+{
+    return Parser(arguments, options).Parse();
+}
+
+}  // namespace readquib_tool

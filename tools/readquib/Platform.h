@@ -1,0 +1,48 @@
+// What differs between Windows and the POSIX systems: arguments and names
+// (UTF-16 from Windows, UTF-8 inside; bytes elsewhere), wildcards, files
+// opened by their wide name, the standard streams, and the processors.
+#ifndef READQUIB_TOOL_PLATFORM_H
+#define READQUIB_TOOL_PLATFORM_H
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace readquib_tool {
+
+// The program's arguments after its name, as UTF-8 on Windows (taken from
+// the system's UTF-16 command line) and as their bytes elsewhere.
+std::vector<std::string> Arguments(int argc, char** argv);
+
+// A name of ours as the system's path, and back.
+std::filesystem::path NativePath(const std::string& name);
+std::string NameOf(const std::filesystem::path& path);
+
+// Opens a file by its name for reading or (binary) writing.
+std::FILE* OpenFile(const std::string& name, bool write);
+
+// Standard output and error written as they are given (UTF-8 bytes, LF
+// line ends), and a console told so. Standard input keeps the runtime's
+// text mode, in which the library reads INTOUT data everywhere.
+void PrepareStandardStreams();
+
+// Windows shells leave wildcards to the program: the names that match the
+// `*` and `?` of the last part of `pattern`, sorted; elsewhere, and for an
+// argument without wildcards, false.
+bool ExpandWildcards(const std::string& pattern, std::vector<std::string>& names);
+
+// Whether file names compare without regard to case (Windows).
+bool NamesIgnoreCase();
+
+// The processors this process may run on (at least 1).
+unsigned UsableProcessors();
+
+bool IsTerminal(std::FILE* stream);
+
+// The system's text for an errno value.
+std::string ErrorText(int error);
+
+}  // namespace readquib_tool
+
+#endif
