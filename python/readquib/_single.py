@@ -1,7 +1,8 @@
 """One file read alone, as readquib.read does: one call of the library, which
 releases the GIL while it reads, and a C table kept for the file's life, out
-of which a value is read only when it is asked for. Python threads calling
-read therefore spend almost all their time in the library, in parallel."""
+of which a value is read only when it is asked for. A read holds the GIL
+for a few microseconds of its own, so Python threads reading large files
+read them in parallel (bench/python_threads.py)."""
 
 import ctypes
 import threading
@@ -27,6 +28,7 @@ def read_one(path, kind):
 
 
 def _cell(address):
+    """The address of a C table's column, which the table must have."""
     if not address:
         raise RuntimeError("the C table lacks a column it should have")
     return address
