@@ -43,11 +43,13 @@ def build(folder):
 
 def generate(folder, files, count=COUNT, kinds=("nold", "pirk"), size=20000):
     done = files / f".complete-{count}"
-    if not done.exists():
+    generator = folder / "bench" / "make_intout"
+    # Made again when the generator has changed since.
+    if not done.exists() or done.stat().st_mtime < generator.stat().st_mtime:
         files.mkdir(parents=True, exist_ok=True)
         for kind in kinds:
             subprocess.run(
-                [folder / "bench" / "make_intout", "--program", kind, "--files", str(count // len(kinds)),
+                [generator, "--program", kind, "--files", str(count // len(kinds)),
                  "--size", str(size), "--seed", "7", files / kind],
                 check=True,
             )
