@@ -212,7 +212,9 @@ void WantedPirk(Writer& w, Random& random)
         w.Line(" %%ALTD");
         w.Line(Writer::Row({"0", std::to_string(design), "0", "0", "0", "0"}));
         w.NumberRow();
-        w.Line(Writer::Row({"0", "0", "0.41000E+04", "0.52000E+04", "0.45000E+04", "0"}));
+        w.Line(Writer::Row({"0", "0", "0", "0", "0", "0"}));
+        // The weights, positions 18 to 20: the fourth data line's first three columns.
+        w.Line(Writer::Row({"0.41000E+04", "0.52000E+04", "0.45000E+04", "0", "0", "0"}));
         w.Line(" %%END ALTD");
     }
 }

@@ -2,7 +2,8 @@
 """readquib.read_many(errors="collect") + readquib.to_frame of 10,000 INTOUT
 files of about 20 KB, one of them missing, against `readquib --csv` followed
 by pandas.read_csv of its output, on the same files and the same cores,
-timed side by side; then read_many on 1, 2, 4 and 8 threads.
+timed side by side; then read_many on 1, 2, 4 and 8 threads (readquib.read
+from Python threads is bench/python_threads.py's).
 
     /usr/bin/python3 bench/python_vs_csv.py [--runs 9] [--cpus 4,5] [--build DIR]
 
@@ -21,7 +22,6 @@ import statistics
 import subprocess
 import sys
 import time
-from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
@@ -43,11 +43,13 @@ def build(folder):
 
 def generate(folder, files, count=COUNT, kinds=("nold", "pirk"), size=20000):
     done = files / f".complete-{count}"
-    if not done.exists():
+    generator = folder / "bench" / "make_intout"
+    # Made again when the generator has changed since.
+    if not done.exists() or done.stat().st_mtime < generator.stat().st_mtime:
         files.mkdir(parents=True, exist_ok=True)
         for kind in kinds:
             subprocess.run(
-                [folder / "bench" / "make_intout", "--program", kind, "--files", str(count // len(kinds)),
+                [generator, "--program", kind, "--files", str(count // len(kinds)),
                  "--size", str(size), "--seed", "7", files / kind],
                 check=True,
             )
@@ -132,24 +134,6 @@ def main():
         )
         one = one or median
         print(f"  {jobs} threads: {median * 1000:7.1f} ms  ({one / median:.2f}x of one thread)")
-
-    # readquib.read, one file a call, from a pool of Python threads: each
-    # read releases the GIL only while the library reads, so small files
-    # spend their time handing the GIL over, large ones scale.
-    large = generate(options.build, options.build / "files-1mb", count=200, kinds=("nold",), size=1_000_000)
-    for name, files in (("2,000 files of 20 KB", [p for p in paths if os.path.exists(p)][:2000]),
-                        ("200 files of 1 MB", large)):
-        print(f"read() from Python threads, {name}:")
-        one = None
-        for threads in (1, 2, 4, 8):
-            if threads > cores:
-                break
-            def pooled(threads=threads, files=files):
-                with ThreadPoolExecutor(threads) as pool:
-                    return list(pool.map(readquib.read, files))
-            median = statistics.median(timed(pooled)[0] for _ in range(max(3, options.runs // 2)))
-            one = one or median
-            print(f"  {threads} threads: {median / len(files) * 1e6:7.1f} us a file  ({one / median:.2f}x of one thread)")
 
 
 if __name__ == "__main__":

@@ -27,6 +27,7 @@ from . import _library as _c
 from ._catalogue import ValueInfo, catalogue, kind_code
 from ._errors import CannotOpenError, LibraryNotFoundError, NotIntoutError, ReadQuibError
 from ._results import Quantity, Result, ResultList
+from ._single import read_one
 from ._table import native_path, read_batches, shown_path
 
 __all__ = [
@@ -89,7 +90,7 @@ def detect_kind(path):
     """ "nold" or "pirk", as the library's kind rule tells it from the file's
     first DIAGNOSTICS or GEOM (NOLD), CONT or GEOX (PIRK) start marker. A pipe
     is consumed."""
-    library = _c.load()[0]
+    library = _c.library()
     code = ctypes.c_int()
     status = library.readquib_tell_kind(native_path(path), ctypes.byref(code))
     shown = shown_path(path)
@@ -152,10 +153,6 @@ def read_many(paths, kind=None, jobs=None, errors="raise", progress=None):
     progress: None shows the files done on standard error when it is a
       terminal and the run takes more than a second; True or False force it.
     """
-    return _read(paths, kind, jobs, errors, progress, keep_table=False)
-
-
-def _read(paths, kind, jobs, errors, progress, keep_table):
     if errors not in ERRORS:
         raise ValueError(f"errors must be 'raise', 'skip' or 'collect', not {errors!r}")
     if isinstance(paths, (str, bytes, os.PathLike)):
@@ -169,7 +166,7 @@ def _read(paths, kind, jobs, errors, progress, keep_table):
             if len(failed):
                 raise _error_of(Result(columns, int(failed[0])))
 
-    columns = read_batches(paths, code, threads, progress, stop_at_the_first_error, keep_table)
+    columns = read_batches(paths, code, threads, progress, stop_at_the_first_error)
     if errors == "skip":
         columns = columns.take((columns.statuses != _c.FILE_ERROR).nonzero()[0])
     return ResultList(columns)
@@ -182,8 +179,12 @@ def read(path, kind=None):
     section marker. Raises CannotOpenError when the file cannot be opened,
     NotIntoutError when it has no section of its kind.
     """
-    # The one file's values stay in the C table until they are asked for.
-    return _read([path], kind, 1, "raise", False, keep_table=True)[0]
+    # One call of the library, with the GIL released; the values stay in
+    # its table until they are asked for.
+    result = Result(read_one(path, kind_code(kind)), 0)
+    if result._columns.status_at(0) == _c.FILE_ERROR:
+        raise _error_of(result)
+    return result
 
 
 def to_frame(items, kind=None, jobs=None, errors="raise"):

@@ -34,6 +34,7 @@ class Catalogue:
             self.kind_codes[name] = code
         self.kind_names = {code: name for name, code in self.kind_codes.items()}
         self.values = {}  # kind code -> [ValueInfo]
+        self.indexes = {}  # kind code -> {value name: index in values}
         self.sections = {}  # kind code -> [block code]
         info = _c.ValueInfo()
         for code in self.kind_codes.values():
@@ -46,6 +47,7 @@ class Catalogue:
                     ValueInfo(text(info.name), text(info.label), text(info.unit), text(info.section), _TYPES[info.type])
                 )
             self.values[code] = entries
+            self.indexes[code] = {entry.name: index for index, entry in enumerate(entries)}
             self.sections[code] = [
                 text(library.readquib_section_code(code, index)) for index in range(library.readquib_section_count(code))
             ]
@@ -72,9 +74,11 @@ _catalogue = None
 def catalogue():
     """The catalogue, read on first use."""
     global _catalogue
+    if _catalogue is not None:
+        return _catalogue
     with _lock:
         if _catalogue is None:
-            _catalogue = Catalogue(_c.load()[0])
+            _catalogue = Catalogue(_c.library())
         return _catalogue
 
 
@@ -83,7 +87,7 @@ def kind_code(kind):
     which names it takes), or READQUIB_KIND_AUTO for None."""
     if kind is None:
         return _c.KIND_AUTO
-    library = _c.load()[0]
+    library = _c.library()
     code = ctypes.c_int()
     if isinstance(kind, str) and library.readquib_kind_from_name(kind.encode("utf-8"), ctypes.byref(code)) == _c.OK:
         return code.value

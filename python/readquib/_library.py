@@ -133,9 +133,16 @@ class Library:
             setattr(self, name, function)
 
 
+def library():
+    """The loaded Library; loads it on first use."""
+    return (_loaded or load())[0]
+
+
 def load():
     """The loaded library and where it came from; loads it on first use."""
     global _loaded
+    if _loaded is not None:
+        return _loaded
     with _lock:
         if _loaded is not None:
             return _loaded

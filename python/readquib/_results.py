@@ -31,29 +31,29 @@ class Result(Mapping):
     @property
     def path(self):
         """The path as given."""
-        return self._columns.paths[self._row]
+        return self._columns.path_at(self._row)
 
     @property
     def kind(self):
         """"nold" or "pirk"; None when the file's kind could not be told."""
-        return catalogue().kind_names.get(int(self._columns.kinds[self._row]))
+        return catalogue().kind_names.get(self._columns.kind_at(self._row))
 
     @property
     def status(self):
         """"ok", "warning" or "error"."""
-        return catalogue().file_statuses[int(self._columns.statuses[self._row])]
+        return catalogue().file_statuses[self._columns.status_at(self._row)]
 
     @property
     def problems(self):
         """The warnings, or for an error its reason; () when none."""
-        text = self._columns.problems[self._row]
+        text = self._columns.problems_at(self._row)
         return tuple(text.splitlines()) if text else ()
 
     @property
     def sections(self):
         """Block code -> what the read made of the section ("ended",
         "unterminated", "not found", "not read", "other design")."""
-        kind = int(self._columns.kinds[self._row])
+        kind = self._columns.kind_at(self._row)
         names = catalogue().section_states
         codes = catalogue().sections.get(kind, ())
         cell = self._columns.section_cell
@@ -65,16 +65,17 @@ class Result(Mapping):
         return [code for code, state in self.sections.items() if state in ("ended", "unterminated")]
 
     def _entries(self):
-        kind = int(self._columns.kinds[self._row])
-        return kind, catalogue().values.get(kind, ())
+        return catalogue().values.get(self._columns.kind_at(self._row), ())
 
     def quantity(self, index):
-        kind, entries = self._entries()
-        info = entries[index]
+        """The Quantity of value `index` of the file's kind."""
+        kind = self._columns.kind_at(self._row)
+        names = catalogue()
+        info = names.values.get(kind, ())[index]
         state, raw = self._columns.value_cell(kind, index, self._row)
         known = None
         if info.type == "letters":
-            known = {_c.VALUE_READ: True, _c.VALUE_NO_LETTER: False}.get(state)
+            known = True if state == _c.VALUE_READ else False if state == _c.VALUE_NO_LETTER else None
         if state != _c.VALUE_READ:
             value = None
         elif info.type == "letters":
@@ -83,20 +84,22 @@ class Result(Mapping):
             value = int(raw)
         else:
             value = float(raw)
-        return Quantity(value, info.unit, known, catalogue().value_states[state])
+        return Quantity(value, info.unit, known, names.value_states[state])
 
     def __getitem__(self, name):
-        _, entries = self._entries()
-        for index, info in enumerate(entries):
-            if info.name == name:
-                return self.quantity(index)
-        raise KeyError(name)
+        try:
+            index = catalogue().indexes.get(self._columns.kind_at(self._row), {}).get(name)
+        except TypeError:  # a name that cannot be hashed is no value's name
+            index = None
+        if index is None:
+            raise KeyError(name)
+        return self.quantity(index)
 
     def __iter__(self):
-        return (info.name for info in self._entries()[1])
+        return (info.name for info in self._entries())
 
     def __len__(self):
-        return len(self._entries()[1])
+        return len(self._entries())
 
     def value(self, name):
         """The number or letters alone; None when not read."""

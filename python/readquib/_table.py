@@ -2,15 +2,12 @@
 columns: the values, their states, and each file's kind, status, problems and
 section states. A batch's C table is copied out and freed at once, so the
 columns are plain numpy arrays (cheap to slice, join and send to another
-process); the table of one file read alone is kept until it is needed whole
-(TableColumns)."""
+process). One file read alone is _single's."""
 
 import ctypes
 import os
 import sys
-import threading
 import time
-import weakref
 
 import numpy
 
@@ -74,6 +71,22 @@ class Columns:
     def __len__(self):
         return len(self.statuses)
 
+    def path_at(self, row):
+        """The path of one row, as given."""
+        return self.paths[row]
+
+    def kind_at(self, row):
+        """The kind code of one row, 0 when not told."""
+        return int(self.kinds[row])
+
+    def status_at(self, row):
+        """The READQUIB_FILE_ status of one row."""
+        return int(self.statuses[row])
+
+    def problems_at(self, row):
+        """The problems of one row, one per line, "" when none."""
+        return self.problems[row]
+
     def section_cell(self, kind, index, row):
         """The state of section `index` of `kind` in one row."""
         return int(self.sections[kind][index][row])
@@ -129,7 +142,7 @@ _INT32 = numpy.dtype(numpy.int32)
 _FLOAT64 = numpy.dtype(numpy.float64)
 
 
-def _columns_of(library, table, paths):
+def columns_of(library, table, paths):
     """Copies the C table out into Columns (empty ones for no table). The
     columns of a kind no row has are made here, as the library gives them:
     sections not read, values of no row."""
@@ -180,78 +193,6 @@ def _columns_of(library, table, paths):
 _EMPTY = {"integer": _INT32, "real": _FLOAT64, "letters": numpy.dtype("S4")}
 
 
-class TableColumns(Columns):
-    """Columns that keep the C table: the file columns are copied at once,
-    a value is read from the table when a Result asks for it, and the value
-    columns are copied out (and the table freed) only when something wants
-    them whole. For one file, where copying every column would cost far more
-    than the read itself."""
-
-    _WHOLE = ("sections", "states", "data")
-
-    def __init__(self, library, table, paths):
-        rows = library.readquib_table_rows(table)
-        if rows != len(paths):
-            raise RuntimeError(f"the C table has {rows} rows for {len(paths)} paths")
-        kinds = _array(library.readquib_table_kinds(table), _INT32, rows)
-        statuses = _array(library.readquib_table_statuses(table), _INT32, rows)
-        problems = numpy.empty(rows, dtype=object)
-        shown = numpy.empty(rows, dtype=object)
-        for row, path in enumerate(paths):
-            text = library.readquib_table_problems(table, row) if statuses[row] != _c.FILE_OK else None
-            problems[row] = text.decode("utf-8", "replace") if text else ""
-            shown[row] = path if type(path) is str else shown_path(path)
-        self.paths, self.kinds, self.statuses, self.problems = shown, kinds, statuses, problems
-        self._library = library
-        self._table = table
-        self._paths = paths
-        self._lock = threading.Lock()
-        self._free = weakref.finalize(self, library.readquib_table_free, table)
-
-    def __reduce__(self):
-        """Pickled whole, as plain Columns."""
-        return Columns, (self.paths, self.kinds, self.statuses, self.problems, self.sections, self.states, self.data)
-
-    def __getattr__(self, name):
-        if name not in self._WHOLE:
-            raise AttributeError(name)
-        with self._lock:
-            if name not in self.__dict__:
-                whole = _columns_of(self._library, self._table, self._paths)
-                self.sections, self.states, self.data = whole.sections, whole.states, whole.data
-                self._free()
-        return self.__dict__[name]
-
-    def _cell(self, address, ctype, row):
-        if not address:
-            raise RuntimeError("the C table lacks a column it should have")
-        return ctype.from_address(address + ctypes.sizeof(ctype) * row).value
-
-    def section_cell(self, kind, index, row):
-        with self._lock:
-            if self._free.alive:
-                address = self._library.readquib_table_section_states(self._table, kind, index)
-                return self._cell(address, ctypes.c_int, row)
-        return super().section_cell(kind, index, row)
-
-    def value_cell(self, kind, index, row):
-        with self._lock:
-            if self._free.alive:
-                library, table = self._library, self._table
-                state = self._cell(library.readquib_table_value_states(table, kind, index), ctypes.c_int, row)
-                kind_type = catalogue().values[kind][index].type
-                if kind_type == "integer":
-                    raw = self._cell(library.readquib_table_integers(table, kind, index), ctypes.c_int, row)
-                elif kind_type == "real":
-                    raw = self._cell(library.readquib_table_reals(table, kind, index), ctypes.c_double, row)
-                else:
-                    width = ctypes.c_size_t()
-                    address = library.readquib_table_letters(table, kind, index, ctypes.byref(width))
-                    raw = ctypes.string_at(address + width.value * row, width.value).rstrip(b"\0")
-                return state, raw
-        return super().value_cell(kind, index, row)
-
-
 class Progress:
     """Files done, on standard error, for a terminal: shown once a run has
     taken a second (or at once when asked for), at most five times a second."""
@@ -283,47 +224,28 @@ class Progress:
             sys.stderr.flush()
 
 
-_NO_PROGRESS = _c.PROGRESS()
+NO_PROGRESS = _c.PROGRESS()
 
 
-def _kept_table(library, paths, kind, jobs, each_batch):
-    """TableColumns of a few paths read in one call, without progress."""
-    native = (ctypes.c_char_p * len(paths))(*native_paths(paths))
-    table = ctypes.c_void_p()
-    status = library.readquib_read_table(native, len(paths), kind, jobs, _NO_PROGRESS, None, ctypes.byref(table))
-    if not table:
-        _failed(library, status, len(paths))
-    try:
-        columns = TableColumns(library, table.value, paths)
-    except BaseException:
-        library.readquib_table_free(table)
-        raise
-    if each_batch is not None:
-        each_batch(columns, 0)
-    return columns
-
-
-def _failed(library, status, count):
+def failed(library, status, count):
+    """Raises for a readquib_read_table that gave no table."""
     text = library.readquib_status_text(status).decode("ascii", "replace")
     if status == _c.ERROR_MEMORY:
         raise MemoryError(f"reading {count} files: {text}")
     raise RuntimeError(f"readquib_read_table: {text} (status {status})")
 
 
-def read_batches(paths, kind, jobs, progress, each_batch=None, keep_table=False):
+def read_batches(paths, kind, jobs, progress, each_batch=None):
     """Columns of every path, read in batches; `each_batch(columns, start)`
-    may look at each batch as it comes (and raise to stop). With
-    `keep_table`, a few paths read without progress give TableColumns."""
-    library = _c.load()[0]
+    may look at each batch as it comes (and raise to stop)."""
+    library = _c.library()
     catalogue()  # before the first batch: a library without it fails here
     paths = list(paths)
-    if keep_table and 0 < len(paths) <= BATCH and progress is False:
-        return _kept_table(library, paths, kind, jobs, each_batch)
     if not paths:
-        return _columns_of(library, None, [])
+        return columns_of(library, None, [])
     parts = []
     meter = Progress(len(paths), progress)
-    callback = _NO_PROGRESS if progress is False else _c.PROGRESS(meter)
+    callback = NO_PROGRESS if progress is False else _c.PROGRESS(meter)
     try:
         for start in range(0, len(paths), BATCH):
             batch = paths[start : start + BATCH]
@@ -333,8 +255,8 @@ def read_batches(paths, kind, jobs, progress, each_batch=None, keep_table=False)
             status = library.readquib_read_table(native, len(batch), kind, jobs, callback, None, ctypes.byref(table))
             try:
                 if not table:
-                    _failed(library, status, len(batch))
-                columns = _columns_of(library, table, batch)
+                    failed(library, status, len(batch))
+                columns = columns_of(library, table, batch)
             finally:
                 if table is not None:
                     library.readquib_table_free(table)

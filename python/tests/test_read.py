@@ -9,12 +9,13 @@ import shutil
 import subprocess
 import sys
 import threading
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 import pytest
 
 import readquib
-from intout import EXAMPLES, ROOT, SHELL_AND_TUBE, row, section, write
+from intout import EXAMPLES, ROOT, SHELL_AND_TUBE, row, section, study, write
 
 PACKAGE_ROOT = ROOT / "python"
 OWN = ROOT / "c" / "tests" / "fixtures"
@@ -55,6 +56,10 @@ def test_the_examples():
     assert nold["geox_Bundle_numtubes"] == (478, "", None, "read")
     assert nold["geox_Shell_type_TEMA"] == ("AES", "", True, "read")
     assert nold.value("diag_numofwarnings") == 2 and nold.unit("geox_Shell_dia") == "M"
+    # Names are those of the file's own kind.
+    assert "geox_Tube_length" in nold and "altd_ExchWt_oper" not in nold and [] not in nold
+    with pytest.raises(KeyError):
+        nold["cont_numoferrors"]
     assert pirk.kind == "pirk" and pirk.sections == {"CONT": "ended", "GEOX": "ended", "ALTD": "ended"}
     assert pirk.value("geox_ExchVolume") == 20.916000000000004
     assert pirk["altd_ExchWt_oper"] == (14230.75, "kg", None, "read")
@@ -79,6 +84,21 @@ def test_kind_names_in_any_case(kind):
 def test_wrong_kinds(kind):
     with pytest.raises(ValueError, match="kind must be 'nold', 'pirk'"):
         readquib.read(EXAMPLES[1], kind=kind)
+
+
+def test_reads_from_python_threads_at_once(tmp_path):
+    paths = study(tmp_path, 40)
+    expected = list(readquib.read_many(paths))
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        alone = list(pool.map(readquib.read, paths * 5))
+    assert alone == expected * 5
+    # One Result asked for its values, and copied out whole, by several threads at once.
+    shared = readquib.read(paths[3])
+    values = dict(expected[3].items())
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        seen = list(pool.map(lambda i: readquib.to_frame([shared]) if i % 4 == 0 else dict(shared.items()), range(64)))
+    frame = readquib.to_frame([expected[3]])
+    assert all(s.equals(frame) if i % 4 == 0 else s == values for i, s in enumerate(seen))
 
 
 # ---------------------------------------------------------------------------
