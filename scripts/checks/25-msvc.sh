@@ -12,13 +12,11 @@ build=$BUILD_ROOT/msvc
 linux_dump_build=$BUILD_ROOT/msvc-linux-dump
 
 # The Linux side of the differential: only its dump program.
-cmake -S "$root" -B "$linux_dump_build" -DCMAKE_BUILD_TYPE=Release -DREADQUIBUTIL_BUILD_TOOLS=OFF >/dev/null
+cmake -S "$root" --preset dump -B "$linux_dump_build" >/dev/null
 cmake --build "$linux_dump_build" -j "$JOBS" --target readquib_dump
 linux_dump=$linux_dump_build/tests/differential/readquib_dump
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/clang-msvc-x86_64.cmake" \
-      -DREADQUIB_LINUX_DUMP="$linux_dump" >/dev/null
+cmake -S "$root" --preset msvc -B "$build" -DREADQUIB_LINUX_DUMP="$linux_dump" >/dev/null
 cmake --build "$build" -j "$JOBS"
 
 # The modules need nothing beside them but Windows' own DLLs and the UCRT.
