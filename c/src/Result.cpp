@@ -58,9 +58,29 @@ bool IsSeekable(FILE* stream)
 #endif
 }
 
+void LockStream(FILE* stream)
+{
+#if defined(_WIN32)
+    _lock_file(stream);
+#else
+    flockfile(stream);
+#endif
+}
+
+void UnlockStream(FILE* stream)
+{
+#if defined(_WIN32)
+    _unlock_file(stream);
+#else
+    funlockfile(stream);
+#endif
+}
+
 // Copies what the stream still delivers into a temporary file, read from
 // its start. On Windows the stream's text mode has already turned CR LF
-// into LF and stopped at 0x1A, and the copy keeps what it delivered.
+// into LF and stopped at 0x1A, and the copy keeps what it delivered. The
+// stream stays locked throughout: rows of a table that all read standard
+// input would otherwise take its blocks by turns.
 FILE* CopyToTemporary(FILE* stream, int& error)
 {
     FILE* copy = tmpfile();
@@ -70,13 +90,16 @@ FILE* CopyToTemporary(FILE* stream, int& error)
     }
     char block[16 * 1024];
     size_t got = 0;
+    LockStream(stream);
     while ((got = fread(block, 1, sizeof block, stream)) > 0) {
         if (fwrite(block, 1, got, copy) != got) {
             error = errno != 0 ? errno : EIO;
+            UnlockStream(stream);
             fclose(copy);
             return nullptr;
         }
     }
+    UnlockStream(stream);
     if (fflush(copy) != 0 || fseek(copy, 0, SEEK_SET) != 0) {
         error = errno != 0 ? errno : EIO;
         fclose(copy);

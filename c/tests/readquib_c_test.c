@@ -725,6 +725,59 @@ static void test_fifo(void)
     }
     unlink(fifo);
 }
+
+/* A table whose rows all read standard input: one row gets all of it, the
+ * others nothing, never pieces of it each. The sections lie far apart, so
+ * that reads of blocks taken by turns would part them. */
+static void test_table_of_stdin_rows(void)
+{
+    char name[] = "/tmp/readquib_c_test_stdin_XXXXXX";
+    static const char* const paths[] = {NULL, NULL, NULL, NULL};
+    enum { kRows = sizeof paths / sizeof paths[0] };
+    FILE* source = fopen(fixture("pirk_known.intout"), "rb");
+    FILE* spread = NULL;
+    int fd = mkstemp(name);
+    char line[256];
+    int round;
+    if (source == NULL || fd < 0 || (spread = fdopen(fd, "wb")) == NULL) {
+        ++failures;
+        return;
+    }
+    while (fgets(line, sizeof line, source) != NULL) {
+        if (strncmp(line, " %%", 3) == 0) {
+            int filler;
+            for (filler = 0; filler < 1000; ++filler) {
+                fputs("filler filler filler filler filler filler filler filler filler filler\n", spread);
+            }
+        }
+        fputs(line, spread);
+    }
+    fclose(source);
+    fclose(spread);
+    for (round = 0; round < 8; ++round) {
+        readquib_table* table = NULL;
+        size_t row;
+        int read = 0;
+        if (freopen(name, "r", stdin) == NULL) {
+            ++failures;
+            break;
+        }
+        CHECK(readquib_read_table(paths, kRows, READQUIB_KIND_AUTO, kRows, NULL, NULL, &table) == READQUIB_OK);
+        if (table == NULL) {
+            continue;
+        }
+        for (row = 0; row < kRows; ++row) {
+            if (readquib_table_statuses(table)[row] == READQUIB_FILE_OK) {
+                ++read;
+            } else {
+                CHECK(strcmp(readquib_table_problems(table, row), "no section marker of either kind") == 0);
+            }
+        }
+        CHECK(read == 1);
+        readquib_table_free(table);
+    }
+    unlink(name);
+}
 #endif
 
 /* Every row of a table is what the single read of its file gives. */
@@ -899,6 +952,7 @@ int main(int argc, char** argv)
     test_table();
 #if !defined(_WIN32)
     test_fifo();
+    test_table_of_stdin_rows();
 #endif
     test_nold_values();
     test_pirk_values();
