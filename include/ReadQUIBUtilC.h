@@ -306,6 +306,12 @@ READQUIBUTILC_API const int* readquib_table_kinds(const readquib_table* table);
 READQUIBUTILC_API const int* readquib_table_statuses(const readquib_table* table);
 READQUIBUTILC_API const char* readquib_table_problems(const readquib_table* table, size_t row);
 
+/* Per row, the status readquib_open gives for its file: READQUIB_OK when
+ * the file was read (whatever its READQUIB_FILE_ status), READQUIB_ERROR_OPEN
+ * when it cannot be opened or is a folder, READQUIB_ERROR_KIND when its kind
+ * is not told. (Memory running out for any row gives no table.) */
+READQUIBUTILC_API const int* readquib_table_read_statuses(const readquib_table* table);
+
 /* Per row, the state of section `index` of `kind` (READQUIB_SECTION_;
  * READQUIB_SECTION_NOT_READ for rows of the other kind). NULL for an unknown
  * kind or index. */
