@@ -218,7 +218,8 @@ READQUIBUTILC_API int readquib_open(const char* path, int kind, int messages,
 /* As readquib_open, for the data on standard input (read once, to its end). */
 READQUIBUTILC_API int readquib_open_stdin(int kind, int messages, readquib_result** result);
 
-/* Why the calling thread's last readquib_open or readquib_open_stdin failed
+/* Why the calling thread's last readquib_open, readquib_open_stdin or
+ * readquib_tell_kind failed
  * ("No such file or directory", "is a directory", "no section marker of
  * either kind"); "" after a success. */
 READQUIBUTILC_API const char* readquib_error_text(void);
