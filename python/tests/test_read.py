@@ -205,7 +205,10 @@ def test_the_error_is_the_one_the_read_met(tmp_path, monkeypatch, through, missi
     def change(read):
         def changed(*args):
             got = read(*args)
-            write(tmp_path, "no results here\n", path.name) if missing_at_the_read else path.unlink()
+            if missing_at_the_read:
+                write(tmp_path, "no results here\n", path.name)
+            else:
+                path.unlink()
             return got
 
         return changed
