@@ -218,7 +218,8 @@ READQUIBUTILC_API int readquib_open(const char* path, int kind, int messages,
 /* As readquib_open, for the data on standard input (read once, to its end). */
 READQUIBUTILC_API int readquib_open_stdin(int kind, int messages, readquib_result** result);
 
-/* Why the calling thread's last readquib_open or readquib_open_stdin failed
+/* Why the calling thread's last readquib_open, readquib_open_stdin or
+ * readquib_tell_kind failed
  * ("No such file or directory", "is a directory", "no section marker of
  * either kind"); "" after a success. */
 READQUIBUTILC_API const char* readquib_error_text(void);
@@ -305,6 +306,12 @@ READQUIBUTILC_API size_t readquib_table_rows(const readquib_table* table);
 READQUIBUTILC_API const int* readquib_table_kinds(const readquib_table* table);
 READQUIBUTILC_API const int* readquib_table_statuses(const readquib_table* table);
 READQUIBUTILC_API const char* readquib_table_problems(const readquib_table* table, size_t row);
+
+/* Per row, the status readquib_open gives for its file: READQUIB_OK when
+ * the file was read (whatever its READQUIB_FILE_ status), READQUIB_ERROR_OPEN
+ * when it cannot be opened or is a folder, READQUIB_ERROR_KIND when its kind
+ * is not told. (Memory running out for any row gives no table.) */
+READQUIBUTILC_API const int* readquib_table_read_statuses(const readquib_table* table);
 
 /* Per row, the state of section `index` of `kind` (READQUIB_SECTION_;
  * READQUIB_SECTION_NOT_READ for rows of the other kind). NULL for an unknown

@@ -32,6 +32,7 @@ struct readquib_table {
     size_t rows;
     int* kinds;
     int* statuses;
+    int* readStatuses;
     char** problems;
     int* sectionStates[kKinds][readquib::kMostSections];
     Column* columns[kKinds];
@@ -46,6 +47,7 @@ void FreeTable(readquib_table* table)
     }
     Release(table->kinds);
     Release(table->statuses);
+    Release(table->readStatuses);
     if (table->problems != nullptr) {
         for (size_t row = 0; row < table->rows; ++row) {
             Release(table->problems[row]);
@@ -83,7 +85,8 @@ bool Fill(T*& column, size_t rows, T value)
     return true;
 }
 
-// Every row starts unreadable: no kind, an error, no section read, no value.
+// Every row starts unreadable: not read, no kind, an error, no section read,
+// no value.
 readquib_table* NewTable(size_t rows)
 {
     readquib_table* table = static_cast<readquib_table*>(AllocateZeroed(1, sizeof(readquib_table)));
@@ -91,7 +94,8 @@ readquib_table* NewTable(size_t rows)
         return nullptr;
     }
     table->rows = rows;
-    bool ok = Fill(table->kinds, rows, 0) && Fill(table->statuses, rows, static_cast<int>(READQUIB_FILE_ERROR));
+    bool ok = Fill(table->kinds, rows, 0) && Fill(table->statuses, rows, static_cast<int>(READQUIB_FILE_ERROR)) &&
+              Fill(table->readStatuses, rows, static_cast<int>(READQUIB_ERROR_INTERNAL));
     table->problems = ok ? static_cast<char**>(AllocateZeroed(rows, sizeof(char*))) : nullptr;
     ok = ok && table->problems != nullptr;
     for (int slot = 0; ok && slot < kKinds; ++slot) {
@@ -140,8 +144,8 @@ struct Batch {
     size_t outOfMemory;
 };
 
-// One row: the file's kind, status, problems, section states and values.
-// False when memory ran out.
+// One row: the file's read status, kind, status, problems, section states
+// and values. False when memory ran out.
 bool ReadRow(readquib_table& table, size_t row, const char* path, int kind)
 {
     readquib_result result;
@@ -150,6 +154,7 @@ bool ReadRow(readquib_table& table, size_t row, const char* path, int kind)
     if (status == READQUIB_ERROR_MEMORY) {
         return false;
     }
+    table.readStatuses[row] = status;
     if (status != READQUIB_OK) {
         table.problems[row] = CopyOfText(reason);
         return table.problems[row] != nullptr;
@@ -281,6 +286,11 @@ const int* readquib_table_kinds(const readquib_table* table)
 const int* readquib_table_statuses(const readquib_table* table)
 {
     return table != nullptr ? table->statuses : nullptr;
+}
+
+const int* readquib_table_read_statuses(const readquib_table* table)
+{
+    return table != nullptr ? table->readStatuses : nullptr;
 }
 
 const char* readquib_table_problems(const readquib_table* table, size_t row)

@@ -817,6 +817,7 @@ static void check_row(const readquib_table* table, size_t row, const char* path,
     readquib_result* r = NULL;
     const int status = readquib_open(path, kind, READQUIB_MESSAGES_SILENT, &r);
     int k;
+    CHECK(readquib_table_read_statuses(table)[row] == status);
     if (status != READQUIB_OK) {
         CHECK(readquib_table_kinds(table)[row] == 0);
         CHECK(readquib_table_statuses(table)[row] == READQUIB_FILE_ERROR);

@@ -20,8 +20,8 @@ Names, units, labels, sections and the kind rule all come from the library.
 """
 
 import ctypes
+import errno
 import os
-import stat
 
 from . import _library as _c
 from ._catalogue import ValueInfo, catalogue, kind_code
@@ -95,7 +95,7 @@ def detect_kind(path):
     status = library.readquib_tell_kind(native_path(path), ctypes.byref(code))
     shown = shown_path(path)
     if status == _c.ERROR_OPEN:
-        raise _cannot_open(shown, "cannot be opened")
+        raise _cannot_open(shown, library.readquib_error_text().decode("utf-8", "replace"))
     if status == _c.ERROR_KIND:
         raise NotIntoutError(f"{shown}: not a NOLD or PIRK INTOUT file: no section marker of either kind")
     if status != _c.OK:
@@ -111,31 +111,27 @@ def _jobs(jobs):
     return jobs
 
 
+# The error numbers of the system's texts, for the library's reasons that are
+# one of them ("No such file or directory"; not "is a directory").
+_ERROR_NUMBERS = {os.strerror(number): number for number in errno.errorcode}
+
+
 def _cannot_open(shown, reason):
-    """CannotOpenError with the system's reason when there is one."""
-    try:
-        mode = os.stat(shown).st_mode
-    except OSError as error:
-        return CannotOpenError(error.errno, f"cannot open {shown}: {error.strerror}")
-    if stat.S_ISDIR(mode):
-        return CannotOpenError(f"cannot open {shown}: is a directory")
-    return CannotOpenError(f"cannot open {shown}: {reason}")
+    """CannotOpenError with the library's reason, and its error number when
+    the reason is the system's text for one."""
+    number = _ERROR_NUMBERS.get(reason)
+    message = f"cannot open {shown}: {reason or 'cannot be opened'}"
+    return CannotOpenError(message) if number is None else CannotOpenError(number, message)
 
 
 def _error_of(result):
-    """The exception for a file that could not be read: CannotOpenError when
-    the file cannot be opened, NotIntoutError when it is not an INTOUT file
-    of the kind."""
+    """The exception for a file that could not be read, by the status the
+    library's read gave: CannotOpenError when the file cannot be opened,
+    NotIntoutError when it is not an INTOUT file of the kind."""
     reason = "; ".join(result.problems) or "cannot be read"
-    path = result.path
-    try:
-        mode = os.stat(path).st_mode
-        opens = not stat.S_ISDIR(mode) and os.access(path, os.R_OK)
-    except OSError:
-        opens = False
-    if not opens:
-        return _cannot_open(path, reason)
-    return NotIntoutError(f"{path}: {reason}")
+    if result._columns.read_status_at(result._row) == _c.ERROR_OPEN:
+        return _cannot_open(result.path, reason)
+    return NotIntoutError(f"{result.path}: {reason}")
 
 
 def read_many(paths, kind=None, jobs=None, errors="raise", progress=None):

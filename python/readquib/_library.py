@@ -78,6 +78,7 @@ _PROTOTYPES = {
     "readquib_value_state_name": (_text, [_int]),
     "readquib_kind_from_name": (_int, [_text, _int_p]),
     "readquib_tell_kind": (_int, [_text, _int_p]),
+    "readquib_error_text": (_text, []),
     "readquib_read_table": (
         _int,
         [ctypes.POINTER(_text), _size, _int, _int, PROGRESS, ctypes.c_void_p, ctypes.POINTER(_handle)],
@@ -86,6 +87,7 @@ _PROTOTYPES = {
     "readquib_table_rows": (_size, [_handle]),
     "readquib_table_kinds": (_address, [_handle]),
     "readquib_table_statuses": (_address, [_handle]),
+    "readquib_table_read_statuses": (_address, [_handle]),
     "readquib_table_problems": (_text, [_handle, _size]),
     "readquib_table_section_states": (_address, [_handle, _int, _int]),
     "readquib_table_value_states": (_address, [_handle, _int, _int]),

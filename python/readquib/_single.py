@@ -40,7 +40,7 @@ class OneFile:
     Whole columns (for frames, joins, pickling) are copied out of the table
     once, when first wanted."""
 
-    _WHOLE = ("paths", "kinds", "statuses", "problems", "sections", "states", "data")
+    _WHOLE = ("paths", "kinds", "statuses", "read_statuses", "problems", "sections", "states", "data")
     _copying = threading.Lock()  # one copy of the whole columns, however many threads want it
 
     def __init__(self, library, table, path):
@@ -49,6 +49,7 @@ class OneFile:
         self._path = path
         self._kind = _INT.from_address(_cell(library.readquib_table_kinds(table))).value
         self._status = _INT.from_address(_cell(library.readquib_table_statuses(table))).value
+        self._read_status = _INT.from_address(_cell(library.readquib_table_read_statuses(table))).value
         self._problems = ""
         if self._status != _c.FILE_OK:
             text = library.readquib_table_problems(table, 0)
@@ -70,6 +71,9 @@ class OneFile:
 
     def status_at(self, _row):
         return self._status
+
+    def read_status_at(self, _row):
+        return self._read_status
 
     def problems_at(self, _row):
         return self._problems
@@ -109,5 +113,5 @@ class OneFile:
     def __reduce__(self):
         """Pickled as the plain Columns of its row."""
         w = self.whole()
-        return Columns, (w.paths, w.kinds, w.statuses, w.problems, w.sections, w.states, w.data)
+        return Columns, (w.paths, w.kinds, w.statuses, w.read_statuses, w.problems, w.sections, w.states, w.data)
 

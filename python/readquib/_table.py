@@ -59,10 +59,11 @@ def shown_path(path):
 class Columns:
     """The rows of a read: per file, and per value of each kind."""
 
-    def __init__(self, paths, kinds, statuses, problems, sections, states, data):
+    def __init__(self, paths, kinds, statuses, read_statuses, problems, sections, states, data):
         self.paths = paths  # numpy object array of str, as given
         self.kinds = kinds  # int32: kind code, 0 when not told
         self.statuses = statuses  # int32: READQUIB_FILE_
+        self.read_statuses = read_statuses  # int32: readquib_open's READQUIB_ status for the file
         self.problems = problems  # numpy object array of str: one per line, "" when none
         self.sections = sections  # {kind code: [int32 states per section]}
         self.states = states  # {kind code: [int32 value states per value]}
@@ -83,6 +84,10 @@ class Columns:
         """The READQUIB_FILE_ status of one row."""
         return int(self.statuses[row])
 
+    def read_status_at(self, row):
+        """The READQUIB_ status readquib_open gives for one row's file."""
+        return int(self.read_statuses[row])
+
     def problems_at(self, row):
         """The problems of one row, one per line, "" when none."""
         return self.problems[row]
@@ -102,6 +107,7 @@ class Columns:
             self.paths[rows],
             self.kinds[rows],
             self.statuses[rows],
+            self.read_statuses[rows],
             self.problems[rows],
             pick(self.sections),
             pick(self.states),
@@ -123,6 +129,7 @@ class Columns:
             join(lambda p: p.paths),
             join(lambda p: p.kinds),
             join(lambda p: p.statuses),
+            join(lambda p: p.read_statuses),
             join(lambda p: p.problems),
             joined("sections"),
             joined("states"),
@@ -152,9 +159,11 @@ def columns_of(library, table, paths):
     if rows:
         kinds = _array(library.readquib_table_kinds(table), _INT32, rows)
         statuses = _array(library.readquib_table_statuses(table), _INT32, rows)
+        read_statuses = _array(library.readquib_table_read_statuses(table), _INT32, rows)
     else:
         kinds = numpy.empty(0, _INT32)
         statuses = numpy.empty(0, _INT32)
+        read_statuses = numpy.empty(0, _INT32)
     # Only rows that are not ok have problems to ask for.
     problems = numpy.full(rows, "", dtype=object)
     for row in numpy.flatnonzero(statuses != _c.FILE_OK):
@@ -186,7 +195,7 @@ def columns_of(library, table, paths):
                 address = library.readquib_table_letters(table, kind, index, ctypes.byref(width))
                 values.append(_array(address, numpy.dtype(f"S{width.value}"), rows))
         data[kind] = values
-    return Columns(shown, kinds, statuses, problems, sections, states, data)
+    return Columns(shown, kinds, statuses, read_statuses, problems, sections, states, data)
 
 
 # The value arrays of a kind no row has (letters: 4 bytes, as the library's).

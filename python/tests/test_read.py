@@ -193,13 +193,47 @@ def test_files_that_are_not_intout_files(tmp_path, text, kind):
     assert isinstance(caught.value, ValueError) and isinstance(caught.value, readquib.ReadQuibError)
 
 
+@pytest.mark.parametrize("through", ["read", "read_many"])
+@pytest.mark.parametrize("missing_at_the_read", [True, False], ids=["appears after", "vanishes after"])
+def test_the_error_is_the_one_the_read_met(tmp_path, monkeypatch, through, missing_at_the_read):
+    # The file changes between the library's read and the raise: the error
+    # still says what the read met, not what the file is by then.
+    path = tmp_path / "run.intout"
+    if not missing_at_the_read:
+        write(tmp_path, "no results here\n", path.name)
+
+    def change(read):
+        def changed(*args):
+            got = read(*args)
+            if missing_at_the_read:
+                write(tmp_path, "no results here\n", path.name)
+            else:
+                path.unlink()
+            return got
+
+        return changed
+
+    if through == "read":
+        monkeypatch.setattr(readquib, "read_one", change(readquib.read_one))
+    else:
+        monkeypatch.setattr(readquib._table, "columns_of", change(readquib._table.columns_of))
+    expected = readquib.CannotOpenError if missing_at_the_read else readquib.NotIntoutError
+    with pytest.raises(expected, match="run.intout") as caught:
+        readquib.read(path) if through == "read" else readquib.read_many([path])
+    if missing_at_the_read:
+        assert caught.value.errno == 2 and "No such file or directory" in str(caught.value)
+
+
 def test_detect_kind_is_the_library_rule(tmp_path):
     assert [readquib.detect_kind(p) for p in EXAMPLES] == ["pirk", "nold"]
     assert readquib.detect_kind(write(tmp_path, "x" * 255 + " %%GEOX\n")) == "pirk"
     with pytest.raises(readquib.NotIntoutError):
         readquib.detect_kind(write(tmp_path, " %%ALTD\n"))
-    with pytest.raises(readquib.CannotOpenError):
+    with pytest.raises(readquib.CannotOpenError, match="missing: No such file or directory") as caught:
         readquib.detect_kind(tmp_path / "missing")
+    assert caught.value.errno == 2
+    with pytest.raises(readquib.CannotOpenError, match="is a directory"):
+        readquib.detect_kind(tmp_path)
 
 
 def test_the_errors_share_one_base():
