@@ -8,9 +8,10 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BUILD_ROOT=${BUILD_ROOT:-$root/build}
 JOBS=${JOBS:-$(nproc)}
 build=$BUILD_ROOT/windows
-linux_dump_build=$BUILD_ROOT/windows-linux-dump
+linux_dump_build=$BUILD_ROOT/dump
 
-# The Linux side of the differential: only its dump program.
+# The Linux side of the differential: only its dump program, in the folder
+# both Windows stages share, so it is built once.
 cmake -S "$root" --preset dump -B "$linux_dump_build" >/dev/null
 cmake --build "$linux_dump_build" -j "$JOBS" --target readquib_dump
 linux_dump=$linux_dump_build/tests/differential/readquib_dump
