@@ -83,6 +83,22 @@ readquib_result& Mutable(const readquib_result* result)
     return const_cast<readquib_result&>(*result);
 }
 
+// A text of a handle for a caller's buffer: its length when asked for, and
+// the text itself unless the caller only asks for the length (NULL and 0).
+int HandOutText(const char* text, size_t textLength, char* buffer, size_t size, size_t* length)
+{
+    if (buffer == nullptr && size != 0) {
+        return READQUIB_ERROR_ARGUMENT;
+    }
+    if (length != nullptr) {
+        *length = textLength;
+    }
+    if (buffer == nullptr) {
+        return READQUIB_OK;
+    }
+    return CopyOut(text != nullptr ? text : "", textLength, buffer, size);
+}
+
 }  // namespace
 
 extern "C" {
@@ -145,16 +161,10 @@ int readquib_file_status(const readquib_result* result, int* status)
 
 int readquib_problems(const readquib_result* result, char* text, size_t text_size, size_t* length)
 {
-    if (result == nullptr || (text == nullptr && text_size != 0)) {
+    if (result == nullptr) {
         return READQUIB_ERROR_ARGUMENT;
     }
-    if (length != nullptr) {
-        *length = result->problemsLength;
-    }
-    if (text == nullptr) {
-        return READQUIB_OK;
-    }
-    return CopyOut(result->problems != nullptr ? result->problems : "", result->problemsLength, text, text_size);
+    return HandOutText(result->problems, result->problemsLength, text, text_size, length);
 }
 
 int readquib_section_state(const readquib_result* result, const char* block_code, int* state)
@@ -250,16 +260,10 @@ int readquib_get_letters(const readquib_result* result, const char* name, char* 
 
 int readquib_messages(const readquib_result* result, char* text, size_t text_size, size_t* length)
 {
-    if (result == nullptr || (text == nullptr && text_size != 0)) {
+    if (result == nullptr) {
         return READQUIB_ERROR_ARGUMENT;
     }
-    if (length != nullptr) {
-        *length = result->messagesLength;
-    }
-    if (text == nullptr) {
-        return READQUIB_OK;
-    }
-    return CopyOut(result->messages != nullptr ? result->messages : "", result->messagesLength, text, text_size);
+    return HandOutText(result->messages, result->messagesLength, text, text_size, length);
 }
 
 }  // extern "C"
