@@ -335,6 +335,9 @@ static void test_errors(void)
     CHECK(readquib_get_int(NULL, "diag_numofwarnings", &value) == READQUIB_ERROR_ARGUMENT);
     CHECK(readquib_section_found(r, "DIAG", &value) == READQUIB_ERROR_NAME);
     CHECK(readquib_kind(NULL, &value) == READQUIB_ERROR_ARGUMENT);
+    /* A text asked for into no buffer of a nonzero size. */
+    CHECK(readquib_problems(r, NULL, 8, NULL) == READQUIB_ERROR_ARGUMENT);
+    CHECK(readquib_messages(r, NULL, 8, NULL) == READQUIB_ERROR_ARGUMENT);
     readquib_close(r);
     readquib_close(NULL);
 
