@@ -30,8 +30,10 @@ if ((${#missing[@]})); then
     exit 1
   fi
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${missing[@]}" >/dev/null
+  # Another install may hold dpkg's lock (two checkouts set up at once): wait for it.
+  apt_wait=(-o DPkg::Lock::Timeout=1200)
+  apt-get "${apt_wait[@]}" update -qq
+  apt-get "${apt_wait[@]}" install -y -qq "${missing[@]}" >/dev/null
 fi
 
 # The locale test switches the process to a comma-decimal locale.
