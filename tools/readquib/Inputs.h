@@ -7,15 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Glob.h"
 #include "Record.h"
 
 namespace readquib_tool {
-
-// Whether `path` (relative to a walked folder, '/' between its parts)
-// matches the glob `pattern`: `*` and `?` within one part, `**` across
-// parts, `[abc]`, `[a-z]` and `[!a-z]`. A pattern without '/' is matched
-// against the file's name alone.
-bool GlobMatches(const std::string& pattern, const std::string& path, bool ignoreCase);
 
 class InputList {
 public:
