@@ -830,6 +830,129 @@ class Compare(unittest.TestCase):
             self.assertEqual(run("compare", EXAMPLES[1], "-", stdin=f.read()).returncode, 0)
 
 
+class CompareArithmetic(unittest.TestCase):
+    """compare's rule for every pair: difference b - a (0 when they are the
+    same), relative difference (b - a) / |a| only where a is finite and not
+    0, and whether they differ (NaN equals a NaN of its own sign; -0 equals
+    0)."""
+
+    NAN = (0.0 * math.inf) * 1.05 * 1.0  # the processor's NaN, as the library computes it
+    NAN_TEXT = ("-" if struct.pack(">d", (0.0 * math.inf) * 1.05 * 1.0)[0] & 0x80 else "") + "nan"
+
+    # (a in the file, b in the file, a, b, difference, relative difference, differs), as JSON gives them
+    REALS = [
+        ("0.10000E+01", "0.15000E+01", 1.0, 1.5, 0.5, 0.5, True),
+        ("-0.20000E+01", "-0.10000E+01", -2.0, -1.0, 1.0, 0.5, True),
+        ("0.20000E+01", "-0.10000E+01", 2.0, -1.0, -3.0, -1.5, True),
+        ("0.0", "0.5", 0.0, 0.5, 0.5, None, True),
+        ("-0.0", "0.0", -0.0, 0.0, 0.0, None, False),
+        ("0.5", "0.5", 0.5, 0.5, 0.0, 0.0, False),
+        ("1.0E+400", "1.0E+400", "inf", "inf", 0.0, None, False),
+        ("1.0E+400", "-1.0E+400", "inf", "-inf", "-inf", None, True),
+        ("0.5", "1.0E+400", 0.5, "inf", "inf", "inf", True),
+        ("-1.0E+400", "0.5", "-inf", 0.5, "inf", None, True),
+        ("0.0", "1.0E+400", 0.0, "inf", "inf", None, True),
+    ]
+
+    def pair(self, a, b):
+        folder = Folder(self)
+        return folder.write("a.intout", a), folder.write("b.intout", b)
+
+    def line(self, a, b, name):
+        result = run("compare", "--json", "--all", a, b)
+        self.assertIn(result.returncode, (0, 1), result.stderr)
+        values = json.loads(result.stdout)["values"]
+        return result.returncode, next(v for v in values if v["name"] == name)
+
+    def check(self, got, expected, what):
+        if isinstance(expected, float) and not isinstance(got, str):
+            self.assertEqual(got, expected, what)
+            self.assertEqual(math.copysign(1, got), math.copysign(1, expected), what)
+        else:
+            self.assertEqual(got, expected, what)
+
+    def test_reals(self):
+        for a_text, b_text, a, b, difference, relative, differs in self.REALS:
+            case = (a_text, b_text)
+            status, line = self.line(*self.pair(nold_text(shell_dia=a_text), nold_text(shell_dia=b_text)),
+                                     "geox_Shell_dia")
+            self.check(line["a"], a, case)
+            self.check(line["b"], b, case)
+            self.check(line["difference"], difference, case)
+            self.check(line["relative_difference"], relative, case)
+            self.assertIs(line["differs"], differs, case)
+            self.assertEqual(line["unit"], "M", case)
+            self.assertEqual(status, 1 if differs else 0, case)
+            # CSV says the same, in its own form.
+            rows = csv_dicts(run("compare", "--csv", "--all", *self.pair(nold_text(shell_dia=a_text),
+                                                                          nold_text(shell_dia=b_text))).stdout)
+            row_ = next(r for r in rows if r["name"] == "geox_Shell_dia")
+            self.assertEqual(row_["differs"], "true" if differs else "false", case)
+            self.assertEqual(row_["relative_difference"] == "", relative is None, case)
+
+    def test_integers(self):
+        status, line = self.line(*self.pair(nold_text(tubes="0.10000E+03"), nold_text(tubes="0.12000E+03")),
+                                 "geox_Bundle_numtubes")
+        self.assertEqual((status, line["a"], line["b"], line["difference"], line["relative_difference"],
+                          line["differs"]), (1, 100, 120, 20.0, 0.2, True))
+        self.assertIsInstance(line["difference"], float)
+        self.assertNotIn("unit", line)
+        # A zero base has no relative difference.
+        status, line = self.line(*self.pair(nold_text(tubes="0.0"), nold_text(tubes="0.30000E+01")),
+                                 "geox_Bundle_numtubes")
+        self.assertEqual((line["a"], line["b"], line["difference"], line["relative_difference"]), (0, 3, 3.0, None))
+
+    def test_nan_against_nan_and_a_number(self):
+        nan = pirk_text(length="1.0E+400", width="0.0")
+        status, line = self.line(*self.pair(nan, nan), "geox_ExchVolume")
+        self.assertEqual((status, line["a"], line["b"], line["difference"], line["relative_difference"],
+                          line["differs"]), (0, self.NAN_TEXT, self.NAN_TEXT, 0.0, None, False))
+        status, line = self.line(*self.pair(pirk_text(), nan), "geox_ExchVolume")
+        self.assertEqual((status, line["b"], line["relative_difference"], line["differs"]),
+                         (1, self.NAN_TEXT, self.NAN_TEXT, True))
+        self.assertIn(line["difference"], ("nan", "-nan"))
+        self.assertEqual(line["a"], 37.5)
+
+    def test_values_not_read(self):
+        # (a, b, value, a's and b's JSON values, differs)
+        cases = [
+            (nold_text(), nold_text(geom=False), "geox_Tube_length", (6.0, None), True),
+            (nold_text(geom=False), nold_text(geom=False), "geox_Tube_length", (None, None), False),
+            # Not read for two reasons: the section not found, the position not held.
+            (nold_text(geom=False), nold_text(geom_cut=True), "geox_Tube_length", (None, None), True),
+            (nold_text(codes=(1, 11, 0)), nold_text(codes=(1, 11, 0)), "geox_Shell_type_TEMA", (None, None), False),
+            (nold_text(codes=(1, 11, 0)), nold_text(), "geox_Shell_type_TEMA", (None, "AES"), True),
+        ]
+        for a_text, b_text, name, (a, b), differs in cases:
+            status, line = self.line(*self.pair(a_text, b_text), name)
+            self.assertEqual((line["a"], line["b"], line["differs"]), (a, b, differs), (name, a, b))
+            self.assertIsNone(line["difference"], name)
+            self.assertIsNone(line["relative_difference"], name)
+
+    def test_all_with_nothing_differing_in_full(self):
+        a, b = self.pair(nold_text(), nold_text())
+        result = run("compare", "--all", "--csv", a, b)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        rows = csv_rows(result.stdout)
+        self.assertEqual(rows[0], ["name", "label", "unit", "a", "b", "difference", "relative_difference", "differs"])
+        self.assertEqual(len(rows), 23)
+        self.assertEqual(rows[1], ["diag_numofwarnings", "Warnings", "", "0", "0", "0", "", "false"])
+        self.assertEqual(rows[9], ["geox_Shell_dia", "Shell diameter", "M", "0.5", "0.5", "0", "0", "false"])
+        self.assertEqual(rows[-1], ["geox_Shell_type_TEMA", "TEMA designation", "", "AES", "AES", "", "", "false"])
+        self.assertTrue(all(r[7] == "false" for r in rows[1:]))
+        table = run("compare", "--all", a, b).stdout.decode().splitlines()
+        self.assertEqual(table[:2], ["A: " + a, "B: " + b])
+        self.assertEqual(len(table), 3 + 22)
+        self.assertRegex(table[2], r"^  Value +A +B +Difference +Relative +Unit$")
+        self.assertRegex(table[11], r"^  Shell diameter +0\.5 +0\.5 +M$")
+        self.assertRegex(table[-1], r"^  TEMA designation +AES +AES$")
+        # Without --all nothing is written at all.
+        self.assertEqual(run("compare", a, b).stdout, b"")
+        self.assertEqual(run("compare", "--csv", a, b).stdout,
+                         b"name,label,unit,a,b,difference,relative_difference,differs\n")
+        self.assertEqual(json.loads(run("compare", "--json", a, b).stdout)["values"], [])
+
+
 if __name__ == "__main__":
     TOOL = os.path.abspath(sys.argv[1])
     unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)
