@@ -953,6 +953,160 @@ class CompareArithmetic(unittest.TestCase):
         self.assertEqual(json.loads(run("compare", "--json", a, b).stdout)["values"], [])
 
 
+def escape_cases():
+    """(name's bytes, the JSON text of the path, the CSV field, the workbook
+    cell as openpyxl reads it back) for every control character and for
+    malformed UTF-8."""
+    cases = []
+    short = {0x09: "\\t", 0x0A: "\\n", 0x0D: "\\r"}
+    for c in list(range(0x01, 0x20)) + [0x7F]:
+        name = b"a" + bytes([c]) + b".intout"
+        json_text = '"a%s.intout"' % short.get(c, "\\u%04x" % c)
+        csv_field = ('"%s"' if c in (0x0A, 0x0D) else "%s") % name.decode()
+        # A cell holds tab and line feed; a carriage return is stored as
+        # the workbook's escape _x000D_ (Excel shows the character, openpyxl
+        # the escape); every other control character below 0x20 becomes ?.
+        cell = {0x09: "a\t.intout", 0x0A: "a\n.intout", 0x0D: "a_x000D_.intout", 0x7F: "a\x7f.intout"}.get(
+            c, "a?.intout")
+        cases.append((name, json_text, csv_field, cell))
+    cases += [
+        (b'q"uote.intout', '"q\\"uote.intout"', '"q""uote.intout"', 'q"uote.intout'),
+        (b"back\\slash.intout", '"back\\\\slash.intout"', "back\\slash.intout", "back\\slash.intout"),
+        (b"comma,.intout", '"comma,.intout"', '"comma,.intout"', "comma,.intout"),
+        ("Δτ 换热器 \U0001F600.intout".encode(), '"Δτ 换热器 \U0001F600.intout"', "Δτ 换热器 \U0001F600.intout",
+         "Δτ 换热器 \U0001F600.intout"),
+        ("\u00e9.intout".encode(), '"\u00e9.intout"', "\u00e9.intout", "\u00e9.intout"),
+    ]
+    # Names that are not UTF-8: JSON gives their bytes in base64 with its
+    # padding, CSV the bytes as they are, a cell U+FFFD for each byte that
+    # begins no valid sequence.
+    for name, replaced in [
+        (b"W\xe4rme.intout", "W\ufffdrme.intout"),             # Latin-1
+        # Three lengths in a row: the whole path's base64 ends in each of
+        # its paddings once.
+        (b"\xff.intout", "\ufffd.intout"),
+        (b"\xff.intou", "\ufffd.intou"),
+        (b"\xff.intou1", "\ufffd.intou1"),
+        (b"\xc0\x80.intout", "\ufffd\ufffd.intout"),            # an overlong NUL
+        (b"\xed\xa0\x80.intout", "\ufffd\ufffd\ufffd.intout"),  # a surrogate
+        (b"\xf4\x90\x80\x80.intout", "\ufffd" * 4 + ".intout"), # past U+10FFFF
+        (b"\xe2\x82.intout", "\ufffd\ufffd.intout"),            # cut short
+        (b"\x80.intout", "\ufffd.intout"),                      # a lone continuation byte
+        (b"\xf5\x80.intout", "\ufffd\ufffd.intout"),            # no such lead byte
+    ]:
+        cases.append((name, '{"bytes": "%s"}' % base64.b64encode(name).decode(), name, replaced))
+    return cases
+
+
+class Escaping(unittest.TestCase):
+    """Every name, in each output, as docs/outputs.md's rules give it."""
+
+    def make(self):
+        folder = Folder(self)
+        cases = escape_cases()
+        root = os.fsencode(folder.path)
+        paths = []
+        for i, (name, *_) in enumerate(cases):
+            sub = os.path.join(root, b"%02d" % i)
+            os.mkdir(sub)
+            path = os.path.join(sub, name)
+            with open(path, "wb") as f:
+                f.write(nold_text().encode())
+            paths.append(path)
+        return folder, cases, paths
+
+    def test_json_and_csv(self):
+        folder, cases, paths = self.make()
+        prefix = os.fsencode(folder.path)
+        json_out = subprocess.run([os.fsencode(TOOL), b"--jsonl", *paths], capture_output=True, timeout=120)
+        self.assertEqual(json_out.returncode, 0, json_out.stderr)
+        lines = json_out.stdout.split(b"\n")
+        csv_out = subprocess.run([os.fsencode(TOOL), b"--csv", *paths], capture_output=True, timeout=120)
+        self.assertEqual(csv_out.returncode, 0, csv_out.stderr)
+        # A row starts with the path's field and ",nold,ok,".
+        csv_text = csv_out.stdout
+        for i, ((name, json_text, csv_field, _), path) in enumerate(zip(cases, paths)):
+            folder_part = prefix + b"/%02d/" % i
+            if json_text.startswith('"'):
+                self.assertTrue(lines[i].startswith(b'{"path": "' + folder_part + json_text[1:].encode() + b", "),
+                                (name, lines[i][:80]))
+                self.assertEqual(os.fsencode(json.loads(lines[i])["path"]), path, name)
+            else:
+                # The whole path's bytes, folder and all, in base64.
+                got = json.loads(lines[i])["path"]
+                self.assertEqual(list(got), ["bytes"], name)
+                self.assertEqual(base64.b64decode(got["bytes"], validate=True), path, name)
+                self.assertEqual(got["bytes"], base64.b64encode(path).decode(), name)
+            field = csv_field if isinstance(csv_field, bytes) else csv_field.encode()
+            quoted = field.startswith(b'"')
+            row_start = (b'"' + folder_part + field[1:]) if quoted else folder_part + field
+            self.assertIn(b"\n" + row_start + b",nold,ok,", csv_text, name)
+        self.assertEqual(len(csv_rows_bytes(csv_text)), len(cases) + 1)
+
+    def test_workbook(self):
+        if b"not in this build" in run("--help").stdout:
+            self.skipTest("readquib built without libxlsxwriter")
+        import openpyxl
+        folder, cases, paths = self.make()
+        book_path = os.path.join(folder.path, "names.xlsx")
+        result = subprocess.run([os.fsencode(TOOL), b"--xlsx", os.fsencode(book_path), *paths], capture_output=True,
+                                timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        cells = [r[0] for r in openpyxl.load_workbook(book_path)["nold"].iter_rows(min_row=3, max_col=1,
+                                                                                  values_only=True)]
+        self.assertEqual(len(cells), len(cases))
+        for i, ((name, _, _, cell), got) in enumerate(zip(cases, cells)):
+            self.assertEqual(got, "%s/%02d/%s" % (folder.path, i, cell), name)
+
+
+def csv_rows_bytes(stdout):
+    """CSV rows of output that may hold bytes that are not UTF-8."""
+    return list(csv.reader(io.StringIO(stdout.decode("utf-8", "surrogateescape"), newline="")))
+
+
+class SeveralProblems(unittest.TestCase):
+    """A file with two problems: each output gives both, in the order met."""
+
+    def test_every_output(self):
+        folder = Folder(self)
+        lines = ["  PLATE-FIN RESULT"] + section("CONT", [row(), row(), row(), row(0, 1, 1, 3)])
+        for design in (1, 2):
+            lines += section("ALTD", [row(1, design), row(), row(), row(1000.0, 1100.0, 1050.0)])
+        lines += section("GEOX", [row(1, 0, 0, 0, "100.0")], end=False)
+        path = folder.write("two.intout", "\r\n".join(lines) + "\r\n")
+        problems = ["GEOX section ends without its end marker", "no ALTD section of the best design 3"]
+
+        result = run("--json", path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        record = json.loads(result.stdout)[0]
+        self.assertEqual((record["status"], record["problems"]), ("warning", problems))
+        self.assertEqual(record["sections"], {"CONT": "ended", "GEOX": "unterminated", "ALTD": "not found"})
+        self.assertEqual(result.stderr.decode(), "".join("readquib: %s: warning: %s\n" % (path, p) for p in problems))
+        self.assertEqual(record["values"]["geox_tot_ht_trs_SA"], {"value": 100.0, "unit": "M2"})
+        self.assertEqual(record["values"]["geox_ExchWidth"],
+                         {"value": None, "unit": "M", "state": "position not held"})
+        self.assertEqual(record["values"]["altd_ExchWt_oper"],
+                         {"value": None, "unit": "kg", "state": "section not found"})
+
+        rows = csv_dicts(run("--csv", "--kind", "pirk", path).stdout)
+        self.assertEqual((rows[0]["status"], rows[0]["problems"], rows[0]["sections"]),
+                         ("warning", "; ".join(problems), "CONT GEOX"))
+        self.assertEqual((rows[0]["geox_tot_ht_trs_SA [M2]"], rows[0]["geox_ExchWidth [M]"]), ("100", ""))
+
+        table = run(path).stdout.decode().splitlines()
+        self.assertEqual(table[:4], ["%s: plate-fin (pirk), warning" % path,
+                                     "  Problem                           " + problems[0],
+                                     "  Problem                           " + problems[1],
+                                     "  Sections found                    CONT GEOX"])
+
+        if b"not in this build" not in run("--help").stdout:
+            import openpyxl
+            book = os.path.join(folder.path, "two.xlsx")
+            self.assertEqual(run("--xlsx", book, path).returncode, 0)
+            sheet = openpyxl.load_workbook(book)["pirk"]
+            self.assertEqual([c.value for c in sheet[3]][:4], [path, "warning", "; ".join(problems), "CONT GEOX"])
+
+
 if __name__ == "__main__":
     TOOL = os.path.abspath(sys.argv[1])
     unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)
