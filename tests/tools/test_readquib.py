@@ -1107,6 +1107,44 @@ class SeveralProblems(unittest.TestCase):
             self.assertEqual([c.value for c in sheet[3]][:4], [path, "warning", "; ".join(problems), "CONT GEOX"])
 
 
+class VerboseSummary(unittest.TestCase):
+    """--verbose's last line: each count with its noun in the singular for
+    one and the plural otherwise, the parts with nothing to count left out."""
+
+    def tree(self, files, texts, left_out, links):
+        folder = Folder(self)
+        for i in range(files):
+            folder.write("f%d.intout" % i, nold_text())
+        for i in range(texts):
+            folder.write("notes%d.txt" % i, "no markers here\n")
+        for i in range(left_out):
+            folder.write("g%d.out" % i, nold_text())
+        os.makedirs(os.path.join(folder.path, "sub"))
+        for i in range(links):
+            os.symlink(os.path.join(folder.path, "sub"), os.path.join(folder.path, "link%d" % i))
+        return folder
+
+    def test_counts_and_plurals(self):
+        cases = [
+            ((1, 0, 0, 0), "1 file read"),
+            ((2, 0, 0, 0), "2 files read"),
+            ((0, 1, 0, 0), "0 files read, 1 file in folders skipped (no kind told, or another kind)"),
+            ((1, 1, 1, 1), "1 file read, 1 file in folders skipped (no kind told, or another kind), "
+                           "1 file left out by --glob, 1 entry neither a file nor a folder"),
+            ((3, 2, 2, 2), "3 files read, 2 files in folders skipped (no kind told, or another kind), "
+                           "2 files left out by --glob, 2 entries neither a file nor a folder"),
+        ]
+        for counts, summary in cases:
+            folder = self.tree(*counts)
+            result = run("--csv", "-v", "--glob", "!*.out", folder.path)
+            self.assertEqual(result.returncode, 0, (counts, result.stderr))
+            lines = result.stderr.decode().splitlines()
+            self.assertEqual(lines[-1], "readquib: " + summary, counts)
+            skipped = sorted(l for l in lines if ": skipped: " in l)
+            self.assertEqual(len(skipped), counts[1], counts)
+            self.assertEqual(len(csv_rows(result.stdout)), 1 + counts[0], counts)
+
+
 if __name__ == "__main__":
     TOOL = os.path.abspath(sys.argv[1])
     unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)
