@@ -6,6 +6,7 @@
 
 #include <ReadQUIBUtilC.h>
 
+#include "Inputs.h"
 #include "Workbook.h"
 
 #ifndef READQUIB_VERSION
@@ -50,12 +51,15 @@ const char kUsage[] =
     "      --all              every value, not only those that differ\n"
     "\n"
     "A FOLDER is walked recursively, in name order; its files that tell no kind by\n"
-    "a DIAGNOSTICS, GEOM, CONT or GEOX marker are skipped. A FILE of - is one file's\n"
-    "data on standard input. Output comes in the order of the files, as UTF-8; a\n"
-    "file that cannot be read gets a row with status error and its reason.\n"
+    "a DIAGNOSTICS, GEOM, CONT or GEOX marker are skipped, unless their name ends\n"
+    "in .intout (in any case) or a --glob took them: those are errors. A FILE of -\n"
+    "is one file's data on standard input. Output comes in the order of the files,\n"
+    "as UTF-8; a file that cannot be read gets a row with status error and its\n"
+    "reason.\n"
     "\n"
-    "Exit status: 0 if every file was read, 1 if any was not, 2 for a wrong command\n"
-    "line. compare: 0 if no value differs, 1 if some do, 2 for trouble.\n";
+    "Exit status: 0 if every file was read, 1 if any was not or none was selected,\n"
+    "2 for a wrong command line. compare: 0 if no value differs, 1 if some do, 2\n"
+    "for trouble.\n";
 
 void PrintUsage()
 {
@@ -191,6 +195,10 @@ private:
             }
             if (Value(arg, "--glob", i, value, status)) {
                 if (status < 0) {
+                    const std::string error = GlobError(value);
+                    if (!error.empty()) {
+                        return UsageError("invalid --glob '" + value + "': " + error);
+                    }
                     options_.globs.push_back(value);
                 }
                 return status;

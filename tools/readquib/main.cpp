@@ -100,6 +100,18 @@ int Run(const Options& options)
         diagnostics.Line("write error: " + ErrorText(out.Error()));
         failed = true;
     }
+    if (read == 0) {
+        // As grep-like tools do: a run that selects nothing says so.
+        std::string why;
+        if (skipped > 0) {
+            why += Plural(skipped, "file", "files") + " in folders skipped";
+        }
+        if (list.LeftOutByGlob() > 0) {
+            why += (why.empty() ? "" : ", ") + Plural(list.LeftOutByGlob(), "file", "files") + " left out by --glob";
+        }
+        diagnostics.Line("no file selected" + (why.empty() ? std::string() : " (" + why + ")"));
+        failed = true;
+    }
     if (options.verbose) {
         std::string summary = Plural(read, "file", "files") + " read";
         if (skipped > 0) {
