@@ -19,6 +19,7 @@ namespace {
 
 const char kUsage[] =
     "Usage: readquib [OPTION]... FILE|FOLDER|-...\n"
+    "       readquib summary [--csv|--json] [OPTION]... FILE|FOLDER|-...\n"
     "       readquib compare [OPTION]... FILE_A FILE_B\n"
     "Reads shell-and-tube (NOLD) and plate-fin (PIRK) INTOUT result files with the\n"
     "ReadQUIBUtil library and prints every value, with its unit, status and problems.\n"
@@ -46,6 +47,10 @@ const char kUsage[] =
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "      --                 every later argument is a file\n"
+    "Summary (readquib summary): per kind, the files by status; per value, the\n"
+    "files that read it, its minimum, maximum, mean and median and a file holding\n"
+    "the minimum and the maximum; then the files with warnings or errors. A table,\n"
+    "or --csv (one row per value) or --json; the input options as above.\n"
     "Compare (readquib compare): the values of two files of one kind side by side,\n"
     "with their difference and relative difference; --csv, --json, --kind, and\n"
     "      --all              every value, not only those that differ\n"
@@ -88,6 +93,9 @@ public:
         std::size_t i = 0;
         if (!arguments_.empty() && arguments_[0] == "compare") {
             options_.compare = true;
+            i = 1;
+        } else if (!arguments_.empty() && arguments_[0] == "summary") {
+            options_.summary = true;
             i = 1;
         }
         bool namesOnly = false;
@@ -159,8 +167,8 @@ private:
         }
         if (arg == "--csv") return SetFormat(Format::Csv);
         if (arg == "--json") return SetFormat(Format::Json);
-        if (arg == "--jsonl" && !options_.compare) return SetFormat(Format::JsonLines);
-        if (arg == "--labels" && !options_.compare) {
+        if (arg == "--jsonl" && !options_.compare && !options_.summary) return SetFormat(Format::JsonLines);
+        if (arg == "--labels" && !options_.compare && !options_.summary) {
             options_.labels = true;
             return -1;
         }
@@ -186,7 +194,7 @@ private:
             return status >= 0 ? status : Jobs(value);
         }
         if (!options_.compare) {
-            if (Value(arg, "--xlsx", i, value, status)) {
+            if (!options_.summary && Value(arg, "--xlsx", i, value, status)) {
                 if (status < 0) {
                     status = SetFormat(Format::Workbook);
                     options_.workbook = value;
