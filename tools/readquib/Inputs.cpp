@@ -1,12 +1,12 @@
 #include "Inputs.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "Glob.h"
 #include "Platform.h"
 
 namespace fs = std::filesystem;
@@ -15,97 +15,6 @@ namespace readquib_tool {
 
 namespace {
 
-bool SameCharacter(char a, char b, bool ignoreCase)
-{
-    if (ignoreCase) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    }
-    return a == b;
-}
-
-// Matches a bracket expression at pattern[p] (just past '['); sets `next`
-// past its ']'. An unclosed '[' is an ordinary character.
-bool MatchBracket(const std::string& pattern, std::size_t p, char c, bool ignoreCase, std::size_t& next)
-{
-    bool negate = p < pattern.size() && (pattern[p] == '!' || pattern[p] == '^');
-    if (negate) {
-        ++p;
-    }
-    bool matched = false;
-    bool first = true;
-    for (; p < pattern.size() && (first || pattern[p] != ']'); first = false) {
-        char low = pattern[p];
-        char high = low;
-        if (p + 2 < pattern.size() && pattern[p + 1] == '-' && pattern[p + 2] != ']') {
-            high = pattern[p + 2];
-            p += 3;
-        } else {
-            ++p;
-        }
-        if (SameCharacter(c, low, ignoreCase) || (low <= c && c <= high)) {
-            matched = true;
-        }
-    }
-    if (p >= pattern.size()) {
-        next = std::string::npos;
-        return false;
-    }
-    next = p + 1;
-    return matched != negate;
-}
-
-bool Match(const std::string& pattern, std::size_t p, const std::string& text, std::size_t t, bool ignoreCase)
-{
-    while (p < pattern.size()) {
-        const char c = pattern[p];
-        if (c == '*') {
-            const bool across = p + 1 < pattern.size() && pattern[p + 1] == '*';
-            std::size_t rest = p + (across ? 2 : 1);
-            // "**/" also matches no folder at all.
-            if (across && rest < pattern.size() && pattern[rest] == '/' && Match(pattern, rest + 1, text, t, ignoreCase)) {
-                return true;
-            }
-            for (std::size_t u = t;; ++u) {
-                if (Match(pattern, rest, text, u, ignoreCase)) {
-                    return true;
-                }
-                if (u >= text.size() || (!across && text[u] == '/')) {
-                    return false;
-                }
-            }
-        }
-        if (t >= text.size()) {
-            return false;
-        }
-        if (c == '?') {
-            if (text[t] == '/') {
-                return false;
-            }
-            ++p;
-        } else if (c == '[') {
-            std::size_t next = 0;
-            const bool matched = MatchBracket(pattern, p + 1, text[t], ignoreCase, next);
-            if (next == std::string::npos) {
-                if (!SameCharacter(c, text[t], ignoreCase)) {
-                    return false;
-                }
-                ++p;
-            } else if (!matched || text[t] == '/') {
-                return false;
-            } else {
-                p = next;
-            }
-        } else {
-            if (!SameCharacter(c, text[t], ignoreCase)) {
-                return false;
-            }
-            ++p;
-        }
-        ++t;
-    }
-    return t == text.size();
-}
-
 bool IsFolder(const std::string& name)
 {
     std::error_code ec;
@@ -113,16 +22,6 @@ bool IsFolder(const std::string& name)
 }
 
 }  // namespace
-
-bool GlobMatches(const std::string& pattern, const std::string& path, bool ignoreCase)
-{
-    if (pattern.find('/') == std::string::npos) {
-        const std::size_t slash = path.rfind('/');
-        return Match(pattern, 0, path.substr(slash == std::string::npos ? 0 : slash + 1), 0, ignoreCase);
-    }
-    const std::size_t start = pattern[0] == '/' ? 1 : 0;
-    return Match(pattern, start, path, 0, ignoreCase);
-}
 
 void InputList::AddArgument(const std::string& argument)
 {
@@ -161,7 +60,7 @@ std::string GlobError(const std::string& pattern)
         if (pattern[p] != '[') {
             continue;
         }
-        // As MatchBracket reads it: an optional '!' or '^', then a first
+        // As the matcher reads it: an optional '!' or '^', then a first
         // character that may be ']', then up to the closing ']'.
         std::size_t q = p + 1;
         if (q < pattern.size() && (pattern[q] == '!' || pattern[q] == '^')) {
