@@ -1137,7 +1137,8 @@ class VerboseSummary(unittest.TestCase):
         for counts, summary in cases:
             folder = self.tree(*counts)
             result = run("--csv", "-v", "--glob", "!*.out", folder.path)
-            self.assertEqual(result.returncode, 0, (counts, result.stderr))
+            # A run that selects no file fails.
+            self.assertEqual(result.returncode, 0 if counts[0] else 1, (counts, result.stderr))
             lines = result.stderr.decode().splitlines()
             self.assertEqual(lines[-1], "readquib: " + summary, counts)
             skipped = sorted(l for l in lines if ": skipped: " in l)
