@@ -1,7 +1,7 @@
 // The MSVC-mode start-up and runtime stand-ins of src/platform/msvc/ in a
 // program of their own: main gets the command line's arguments as they were
 // given (no wildcard expanded), the program's initialisers have run before
-// main, exit hands on main's status, and operator delete and delete[] give
+// main, exit hands on main's status and flushes the streams, and operator delete and delete[] give
 // their blocks back to the heap, as the heap's own walk shows; nothing here
 // leans on the emulator tidying up after the program.
 //
@@ -12,6 +12,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+// The sized forms, which no header declares here (the stand-ins define them).
+void operator delete(void* memory, size_t size) noexcept;
+void operator delete[](void* memory, size_t size) noexcept;
 
 namespace {
 
@@ -27,13 +31,10 @@ void Check(bool condition, const char* what)
     }
 }
 
-// A dynamic initialiser: it runs only if the start-up calls the program's
-// initialisers.
-int Initialise()
-{
-    return 42;
-}
-int g_initialised = Initialise();
+// A dynamic initialiser (of a value the compiler cannot fold into a
+// constant): it runs only if the start-up calls the program's initialisers.
+volatile int g_seed = 42;
+int g_initialised = g_seed;
 
 // Where the heap's walk finds the block at `block`: 1 in use, 0 free, -1
 // nowhere (freed and merged with its neighbours).
@@ -78,6 +79,10 @@ void DeleteFrees()
     ::operator delete(raw);
     Check(HeapState(raw) != 1, "operator delete gives its block back");
 
+    raw = ::operator new(kBlock);
+    ::operator delete(raw, kBlock);
+    Check(HeapState(raw) != 1, "the sized operator delete gives its block back");
+
     raw = ::operator new[](kBlock);
     ::operator delete[](raw, kBlock);
     Check(HeapState(raw) != 1, "the sized operator delete[] gives its block back");
@@ -114,6 +119,8 @@ int main(int argc, char** argv)
 
     DeleteFrees();
 
-    fprintf(stderr, "%d checks, %d failed\n", checks, failures);
+    // On standard output, which a pipe buffers: the line arrives only if
+    // exit flushes the streams.
+    printf("%d checks, %d failed\n", checks, failures);
     return failures == 0 ? 0 : 1;
 }
