@@ -488,6 +488,14 @@ static const struct state_case state_cases[] = {
       {"geox_ExchLength", READQUIB_VALUE_READ},
       {"altd_designnum", READQUIB_VALUE_NOT_FOUND},
       {"altd_ExchWt_empty", READQUIB_VALUE_NOT_FOUND}}},
+    /* Two problems, one a line, in the order the read met them: GEOX runs to
+     * the end of the file, so ALTD is never found. */
+    {"pirk_two_problems.intout", READQUIB_KIND_PIRK, READQUIB_FILE_WARNING,
+     "GEOX section ends without its end marker\nno ALTD section of the best design 3",
+     {{"CONT", READQUIB_SECTION_ENDED}, {"GEOX", READQUIB_SECTION_UNTERMINATED}, {"ALTD", READQUIB_SECTION_NOT_FOUND}},
+     {{"geox_tot_ht_trs_SA", READQUIB_VALUE_READ},
+      {"geox_ExchWidth", READQUIB_VALUE_NOT_HELD},
+      {"altd_ExchWt_oper", READQUIB_VALUE_NOT_FOUND}}},
     /* GEOX ends after the lengths of exchanger 1 (24 tokens): enough for the
      * length and volume of one exchanger, not of two in series. */
     {"pirk_short_geox_series1.intout", READQUIB_KIND_PIRK, READQUIB_FILE_WARNING,
@@ -981,6 +989,8 @@ static const struct text_case text_cases[] = {
     {TEXT_PROBLEMS, "nold_cut_off.intout", READQUIB_KIND_NOLD, NULL, "GEOM section ends without its end marker"},
     {TEXT_PROBLEMS, "pirk_other_design.intout", READQUIB_KIND_PIRK, NULL,
      "no ALTD section of the best design 3; the last one read is of design 2"},
+    {TEXT_PROBLEMS, "pirk_two_problems.intout", READQUIB_KIND_PIRK, NULL,
+     "GEOX section ends without its end marker\nno ALTD section of the best design 3"},
     {TEXT_PROBLEMS, "nold_known.intout", READQUIB_KIND_NOLD, NULL, ""},
     {TEXT_MESSAGES, "nold_no_geom.intout", READQUIB_KIND_NOLD, NULL, NULL},
     {TEXT_MESSAGES, "pirk_known.intout", READQUIB_KIND_PIRK, NULL, NULL},
@@ -1186,6 +1196,8 @@ static void test_threads(void)
 #if defined(__linux__)
 #include <dirent.h>
 #include <malloc.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 /* The open descriptors of the process. */
 static int open_descriptors(void)
@@ -1233,6 +1245,8 @@ static long resident_kb(void)
  * descriptors and the heap after them are those before them. A handle, a
  * problems text, a captured message or a table left behind shows as
  * hundreds of kilobytes, a file left open as 10,000 descriptors. */
+static void test_no_leaks_when_a_copy_fails(void);
+
 static void test_no_leaks(void)
 {
     static const char* const names[] = {"nold_known.intout", "pirk_known.intout", "nold_cut_off.intout",
@@ -1255,7 +1269,7 @@ static void test_no_leaks(void)
         int read;
         /* Round -1 warms up: the threads' and the runtime's first
          * allocations are not leaks. */
-        const int reads = round < 0 ? 500 : kReads;
+        const int reads = round < 0 ? 2000 : kReads;
         descriptors = open_descriptors();
         heap = heap_in_use();
         resident = resident_kb();
@@ -1275,7 +1289,7 @@ static void test_no_leaks(void)
                 readquib_open(path, READQUIB_KIND_PIRK, READQUIB_MESSAGES_CAPTURE, &r);
                 readquib_close(r);
             }
-            if (read % 50 == 0) {
+            if (read % 10 == 0) {
                 readquib_table* table = NULL;
                 CHECK(readquib_read_table(list, kNames, READQUIB_KIND_AUTO, 2, NULL, NULL, &table) == READQUIB_OK);
                 readquib_table_free(table);
@@ -1290,9 +1304,54 @@ static void test_no_leaks(void)
                descriptors, descriptors_after, (unsigned long)heap, (unsigned long)heap_after, resident,
                resident_after);
         CHECK(descriptors_after == descriptors);
-        CHECK(heap_after < heap + 64 * 1024);
+        CHECK(heap_after < heap + 32 * 1024);
         CHECK(resident_after < resident + 4 * 1024);
     }
+    test_no_leaks_when_a_copy_fails();
+}
+
+/* Standard input is copied to a temporary file; when the copy cannot be
+ * written (here: the process may write no file past 64 kB), the read fails
+ * with the reason and leaves no file open behind it. */
+static void test_no_leaks_when_a_copy_fails(void)
+{
+    char name[] = "/tmp/readquib_c_test_large_XXXXXX";
+    const int fd = mkstemp(name);
+    FILE* large = fd >= 0 ? fdopen(fd, "wb") : NULL;
+    struct rlimit saved;
+    struct rlimit small;
+    int descriptors;
+    int round;
+    int i;
+    if (large == NULL) {
+        ++failures;
+        return;
+    }
+    fputs(" %%CONT\n", large);
+    for (i = 0; i < 4000; ++i) {
+        fputs("filler filler filler filler filler filler filler filler filler filler\n", large);
+    }
+    fclose(large);
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved);
+    small = saved;
+    small.rlim_cur = 64 * 1024;
+    descriptors = open_descriptors();
+    setrlimit(RLIMIT_FSIZE, &small);
+    for (round = 0; round < 200; ++round) {
+        readquib_result* r = NULL;
+        if (freopen(name, "r", stdin) == NULL) {
+            ++failures;
+            break;
+        }
+        CHECK(readquib_open_stdin(READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_OPEN);
+        CHECK(r == NULL);
+        CHECK(strcmp(readquib_error_text(), "File too large") == 0);
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+    CHECK(open_descriptors() == descriptors);
+    unlink(name);
 }
 #endif
 

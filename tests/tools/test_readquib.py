@@ -993,6 +993,8 @@ def escape_cases():
         (b"\xe2\x82.intout", "\ufffd\ufffd.intout"),            # cut short
         (b"\x80.intout", "\ufffd.intout"),                      # a lone continuation byte
         (b"\xf5\x80.intout", "\ufffd\ufffd.intout"),            # no such lead byte
+        (b"\xf5\x80\x80\x80.intout", "\ufffd" * 4 + ".intout"), # nor with continuation bytes after it
+        (b"\xf8\x88\x80\x80\x80.intout", "\ufffd" * 5 + ".intout"),
     ]:
         cases.append((name, '{"bytes": "%s"}' % base64.b64encode(name).decode(), name, replaced))
     return cases
