@@ -1305,7 +1305,12 @@ static void test_no_leaks(void)
                resident_after);
         CHECK(descriptors_after == descriptors);
         CHECK(heap_after < heap + 32 * 1024);
-        CHECK(resident_after < resident + 4 * 1024);
+        /* A sanitizer's allocator tells no heap figures and holds freed
+         * blocks back for a while, so its resident set grows: there its
+         * own leak check stands in. */
+        if (heap > 0) {
+            CHECK(resident_after < resident + 4 * 1024);
+        }
     }
     test_no_leaks_when_a_copy_fails();
 }
