@@ -129,7 +129,7 @@ void WriteTable(Output& out, const Record& a, const Record& b, const std::vector
             widths[c] = std::max(widths[c], row[c].size());
         }
     }
-    std::string text = "A: " + a.path + "\nB: " + b.path + "\n";
+    std::string text = "A: " + TerminalText(a.path) + "\nB: " + TerminalText(b.path) + "\n";
     for (std::size_t r = 0; r < rows.size(); ++r) {
         std::string line = " ";
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
@@ -213,7 +213,8 @@ int RunCompare(const Options& options)
             for (const std::string& problem : record->problems) {
                 reasons += (reasons.empty() ? "" : "; ") + problem;
             }
-            std::fprintf(stderr, "readquib: %s: %s\n", record->path.c_str(), reasons.c_str());
+            std::fprintf(stderr, "readquib: %s: %s\n", TerminalText(record->path).c_str(),
+                         TerminalText(reasons).c_str());
             trouble = true;
         }
     }
@@ -222,7 +223,8 @@ int RunCompare(const Options& options)
     }
     if (a.kind != b.kind) {
         std::fprintf(stderr, "readquib: %s is a %s file and %s a %s file: only files of one kind compare\n",
-                     a.path.c_str(), KindDescription(a.kind), b.path.c_str(), KindDescription(b.kind));
+                     TerminalText(a.path).c_str(), KindDescription(a.kind), TerminalText(b.path).c_str(),
+                     KindDescription(b.kind));
         return kTrouble;
     }
     const std::vector<ValueColumn>& columns = ValuesOf(a.kind);

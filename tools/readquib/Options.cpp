@@ -7,6 +7,7 @@
 #include <ReadQUIBUtilC.h>
 
 #include "Inputs.h"
+#include "Text.h"
 #include "Workbook.h"
 
 #ifndef READQUIB_VERSION
@@ -291,7 +292,7 @@ private:
 
 int UsageError(const std::string& message)
 {
-    std::fprintf(stderr, "readquib: %s\nTry 'readquib --help' for more information.\n", message.c_str());
+    std::fprintf(stderr, "readquib: %s\nTry 'readquib --help' for more information.\n", TerminalText(message).c_str());
     return kExitUsage;
 }
 
