@@ -462,7 +462,7 @@ class Errors(unittest.TestCase):
             (["--labels", "x"], "--labels goes with --csv"),
             (["-", "-"], "standard input can be read only once"),
             (["--files-from", "-", "-"], "standard input can be read only once"),
-            (["compare", "x"], "compare needs two files"),
+            (["compare", "x"], "compare needs two files or two folders"),
         ]
         for args, message in cases:
             result = run(*args)
