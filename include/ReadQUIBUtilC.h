@@ -214,7 +214,7 @@ READQUIBUTILC_API int readquib_kind(const readquib_result* result, int* kind);
  * none): "GEOM section not found", "GEOM section ends without its end
  * marker", "GEOM section too short for 4 values", "no ALTD section of the
  * best design 3; the last one read is of design 2"; for an error the reason,
- * "no DIAGNOSTICS or GEOM section found". *length, when not NULL, receives
+ * "no DIAGNOSTICS section, so GEOM was not read". *length, when not NULL, receives
  * the text's length without its zero; `text` may be NULL when text_size is
  * 0. */
 READQUIBUTILC_API int readquib_file_status(const readquib_result* result, int* status);

@@ -554,8 +554,8 @@ class Inputs(unittest.TestCase):
         folder = self.tree()
         cases = [
             (["--glob", "*.intout"], ["a.intout", "b/deep/n1.intout", "c/n3.intout"]),
-            (["--glob", "b/**"], ["b/deep/n1.intout", "b/p2.out"]),
-            (["--glob", "b/*"], ["b/p2.out"]),
+            (["--glob", "b/**/?[0-9]*"], ["b/deep/n1.intout", "b/p2.out"]),
+            (["--glob", "b/p*"], ["b/p2.out"]),
             (["--glob", "*.intout", "--glob", "!n[0-2]*"], ["a.intout", "c/n3.intout"]),
             (["--kind", "pirk"], ["b/p2.out"]),
         ]

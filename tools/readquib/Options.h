@@ -14,6 +14,7 @@ constexpr int kExitUsage = 2;
 
 struct Options {
     bool compare = false;      // readquib compare A B
+    bool summary = false;      // readquib summary INPUTS...
     Format format = Format::Table;
     std::string workbook;      // --xlsx FILE
     int kind = 0;              // READQUIB_KIND_AUTO unless --kind
