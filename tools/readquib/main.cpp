@@ -46,6 +46,17 @@ int Run(const Options& options)
     Output out(stdout);
     std::unique_ptr<Writer> writer;
     if (options.format == Format::Workbook) {
+        // The workbook takes FILE's place at the end: a file named as an
+        // input would be lost. (A walked folder's old workbook tells no
+        // kind and is only skipped.)
+        for (const Input& input : inputs) {
+            if ((input.origin == Input::Origin::Named || input.origin == Input::Origin::Listed) && input.error.empty() &&
+                (input.path == options.workbook || SameFile(input.path, options.workbook))) {
+                std::fprintf(stderr, "readquib: --xlsx %s: is also an input file; name another workbook\n",
+                             options.workbook.c_str());
+                return kExitUsage;
+            }
+        }
         std::string error;
         writer = MakeWorkbookWriter(options.workbook, error);
         if (!writer) {
@@ -97,6 +108,10 @@ int Run(const Options& options)
     std::string error;
     if (!writer->End(error)) {
         diagnostics.About(options.workbook, error);
+        failed = true;
+    }
+    for (const std::string& note : writer->Notes()) {
+        diagnostics.About(options.workbook, note);
         failed = true;
     }
     if (!out.Flush()) {
