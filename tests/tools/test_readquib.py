@@ -30,20 +30,26 @@ GOLDEN = os.path.join(ROOT, "tests", "tools", "golden")
 EXAMPLES = ["examples/shell-and-tube.intout", "examples/plate-fin.intout"]
 TOOL = None
 
-NOLD_UNITS = {
-    "geox_Shell_dia": "M", "geox_Shell_LargeKShelldia": "M", "geox_Tube_outsidedia_lowfinrootdia": "M",
-    "geox_Tube_wallthick": "M", "geox_Tube_pitch": "M", "geox_Tube_outsidedia": "M", "geox_Tube_length": "M",
-    "geox_Tube_lengtheffect": "M",
-}
-NOLD_LETTERS = ["geox_Shell_type_frontendhead_letter", "geox_Shell_type_shell_letter",
-                "geox_Shell_type_rearendhead_letter", "geox_Shell_type_TEMA"]
-PIRK_UNITS = {
-    "geox_tot_ht_trs_SA": "M2", "geox_ExchWidth": "M", "geox_EffectWidth": "M",
-    "geox_ExchDepth": "M", "geox_Exch1EffectLength": "M", "geox_maxLen": "M",
-    "geox_maxWidth": "M", "geox_maxDepth": "M", "geox_ExchLength": "M",
-    "geox_ExchVolume": "M3", "altd_ExchWt_empty": "kg", "altd_ExchWt_fullwater": "kg",
-    "altd_ExchWt_oper": "kg",
-}
+LISTING = os.path.join(ROOT, "tests", "catalogue", "values.txt")
+REMAKE = "if the change is meant, remake the golden files with tests/remake_golden.sh"
+
+
+def listed_values(kind):
+    """The catalogue's values of a kind, in order, from the checked-in listing
+    (tests/catalogue/values.txt, held to the catalogue by the suite): name,
+    type and unit ("" for none)."""
+    values = []
+    with open(LISTING) as f:
+        for line in f:
+            words = line.split()
+            if words and words[0] == "value" and words[1] == kind:
+                values.append((words[3], words[4], "" if words[5] == "-" else words[5]))
+    return values
+
+
+NOLD_UNITS = {name: unit for name, _, unit in listed_values("NOLD") if unit}
+NOLD_LETTERS = [name for name, kind, _ in listed_values("NOLD") if kind == "LETTERS"]
+PIRK_UNITS = {name: unit for name, _, unit in listed_values("PIRK") if unit}
 FILE_COLUMNS = ["path", "kind", "status", "problems", "sections"]
 
 
@@ -131,7 +137,7 @@ class GoldenOutput(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stderr, b"")
         with open(os.path.join(GOLDEN, golden), "rb") as f:
-            self.assertEqual(result.stdout.decode(), f.read().decode())
+            self.assertEqual(result.stdout.decode(), f.read().decode(), "tests/tools/golden/%s; %s" % (golden, REMAKE))
 
     def test_table(self):
         self.check([], "examples.txt")
@@ -166,7 +172,7 @@ class JsonOutput(unittest.TestCase):
                          (EXAMPLES[0], "nold", "ok", []))
         self.assertEqual(nold["sections"], {"DIAGNOSTICS": "ended", "GEOM": "ended"})
         values = nold["values"]
-        self.assertEqual(len(values), 22)
+        self.assertEqual(len(values), len(listed_values("NOLD")))
         for key, value in values.items():
             self.assertEqual(value.get("unit"), NOLD_UNITS.get(key), key)
             self.assertNotIn("state", value, key)
@@ -183,7 +189,7 @@ class JsonOutput(unittest.TestCase):
         self.assertEqual(pirk["kind"], "pirk")
         self.assertEqual(pirk["sections"], {"CONT": "ended", "GEOX": "ended", "ALTD": "ended"})
         values = pirk["values"]
-        self.assertEqual(len(values), 20)
+        self.assertEqual(len(values), len(listed_values("PIRK")))
         for key, value in values.items():
             self.assertEqual(value.get("unit"), PIRK_UNITS.get(key), key)
         self.assertEqual(values["geox_ExchVolume"]["value"], 20.916000000000004)
@@ -462,7 +468,7 @@ class Errors(unittest.TestCase):
             (["--labels", "x"], "--labels goes with --csv"),
             (["-", "-"], "standard input can be read only once"),
             (["--files-from", "-", "-"], "standard input can be read only once"),
-            (["compare", "x"], "compare needs two files"),
+            (["compare", "x"], "compare needs two files or two folders"),
         ]
         for args, message in cases:
             result = run(*args)

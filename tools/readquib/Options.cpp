@@ -1,12 +1,14 @@
 #include "Options.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include <ReadQUIBUtilC.h>
 
 #include "Inputs.h"
+#include "Platform.h"
 #include "Text.h"
 #include "Workbook.h"
 
@@ -21,7 +23,7 @@ namespace {
 const char kUsage[] =
     "Usage: readquib [OPTION]... FILE|FOLDER|-...\n"
     "       readquib summary [--csv|--json] [OPTION]... FILE|FOLDER|-...\n"
-    "       readquib compare [OPTION]... FILE_A FILE_B\n"
+    "       readquib compare [OPTION]... FILE_A FILE_B | FOLDER_A FOLDER_B\n"
     "Reads shell-and-tube (NOLD) and plate-fin (PIRK) INTOUT result files with the\n"
     "ReadQUIBUtil library and prints every value, with its unit, status and problems.\n"
     "\n"
@@ -33,7 +35,8 @@ const char kUsage[] =
     "      --xlsx FILE        an Excel workbook: a sheet per kind, one for unreadable\n"
     "                         files%s; a sheet holds 1,048,576 rows; the rest go\n"
     "                         on in a next sheet, nold (2); FILE is replaced only\n"
-    "                         when the workbook is whole\n"
+    "                         when the workbook is whole; - writes it to standard\n"
+    "                         output, which must not be a terminal\n"
     "Input:\n"
     "      --kind KIND        read every file as KIND: nold or pirk; in folders, read\n"
     "                         only the files of that kind\n"
@@ -57,6 +60,10 @@ const char kUsage[] =
     "Compare (readquib compare): the values of two files of one kind side by side,\n"
     "with their difference and relative difference; --csv, --json, --kind, and\n"
     "      --all              every value, not only those that differ\n"
+    "      --rtol R, --atol A two numbers a and b differ when |a - b| > A + R * |b|\n"
+    "                         (both 0 by default: only equal numbers are the same)\n"
+    "Two folders compare file by file, matched by their path below each folder;\n"
+    "files on one side only are listed, and count as a difference.\n"
     "\n"
     "A FOLDER is walked recursively, in name order; its files that tell no kind by\n"
     "a DIAGNOSTICS, GEOM, CONT or GEOX marker are skipped, unless their name ends\n"
@@ -156,6 +163,18 @@ private:
                                               : UsageError("--jobs needs a number from 1 to 1024, not '" + text + "'");
     }
 
+    int ParseTolerance(const std::string& option, const std::string& text, double& target)
+    {
+        char* end = nullptr;
+        errno = 0;
+        const double value = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || errno != 0 || !(value >= 0.0) || value == HUGE_VAL) {
+            return UsageError(option + " needs a number of 0 or more, not '" + text + "'");
+        }
+        target = value;
+        return -1;
+    }
+
     int Long(const std::string& arg, std::size_t& i)
     {
         int status = -1;
@@ -195,6 +214,14 @@ private:
         }
         if (Value(arg, "--jobs", i, value, status)) {
             return status >= 0 ? status : Jobs(value);
+        }
+        if (options_.compare) {
+            for (const char* name : {"--rtol", "--atol"}) {
+                if (Value(arg, name, i, value, status)) {
+                    double& target = name[2] == 'r' ? options_.tolerance.rtol : options_.tolerance.atol;
+                    return status >= 0 ? status : ParseTolerance(name, value, target);
+                }
+            }
         }
         if (!options_.compare) {
             if (!options_.summary && Value(arg, "--xlsx", i, value, status)) {
@@ -267,7 +294,7 @@ private:
         }
         if (options_.compare) {
             if (options_.operands.size() != 2) {
-                return UsageError("compare needs two files");
+                return UsageError("compare needs two files or two folders");
             }
             return -1;
         }
@@ -276,6 +303,10 @@ private:
         }
         if (options_.format == Format::Workbook && !WorkbookSupported()) {
             return UsageError("--xlsx: this readquib was built without libxlsxwriter");
+        }
+        if (options_.format == Format::Workbook && options_.workbook == "-" && IsTerminal(stdout)) {
+            // As tools that write binary data do.
+            return UsageError("--xlsx -: standard output is a terminal; redirect it to a file or a pipe");
         }
         if (options_.operands.empty()) {
             return UsageError("no input files");

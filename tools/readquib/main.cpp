@@ -51,7 +51,8 @@ int Run(const Options& options)
         // input would be lost. (A walked folder's old workbook tells no
         // kind and is only skipped.)
         for (const Input& input : inputs) {
-            if ((input.origin == Input::Origin::Named || input.origin == Input::Origin::Listed) && input.error.empty() &&
+            if (options.workbook != "-" &&
+                (input.origin == Input::Origin::Named || input.origin == Input::Origin::Listed) && input.error.empty() &&
                 (input.path == options.workbook || SameFile(input.path, options.workbook))) {
                 std::fprintf(stderr, "readquib: --xlsx %s: is also an input file; name another workbook\n",
                              TerminalText(options.workbook).c_str());
