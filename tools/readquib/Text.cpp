@@ -198,7 +198,8 @@ std::string TerminalText(const std::string& text)
 std::string SpreadsheetText(const std::string& text)
 {
     const std::size_t start = text.find_first_not_of('\'');
-    if (start == std::string::npos) {
+    // "-", standard input, is no formula.
+    if (start == std::string::npos || text == "-") {
         return text;
     }
     switch (text[start]) {

@@ -42,8 +42,8 @@ std::string TerminalText(const std::string& text);
 // with =, +, -, @, a tab or a CR, which a spreadsheet would run as a
 // formula, gets a ' before it, as do texts that begin with one or more '
 // and then one of those, so that the rule can be undone: a field that
-// begins with ' and then such a text loses its first '. Other texts are
-// as they are.
+// begins with ' and then such a text loses its first '. Other texts, and
+// "-" (standard input), are as they are.
 std::string SpreadsheetText(const std::string& text);
 
 // Appends a CSV field, quoted when it holds a comma, a quote, a CR or a LF.
