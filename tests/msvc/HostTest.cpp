@@ -40,6 +40,12 @@ namespace std {
 using ::type_info;
 }
 
+// Placement new, which the runtime's <new> declares.
+inline void* operator new(size_t, void* where) noexcept
+{
+    return where;
+}
+
 // The few kernel32 entries the test needs, declared with plain types.
 extern "C" {
 __declspec(dllimport) void* __stdcall GetModuleHandleA(const char* name);
@@ -299,6 +305,44 @@ void DeleteThroughTheBase()
     CHECK(_heapchk() == _HEAPOK);
 }
 
+// The layout is the DLL's whatever packing the host builds with (its zp4
+// flavour is built with 4-byte packing): the sizes of 8-byte packing, and a
+// load through the DLL writes nothing past the object as the host sees it.
+static_assert(sizeof(CQUIBNOLDINTOUTObj_GEOX) == 104, "the NOLD GEOX layout is not the DLL's");
+static_assert(sizeof(CQUIBNOLDINTOUTObj) == 128, "the NOLD layout is not the DLL's");
+static_assert(sizeof(CQUIBPIRKINTOUTObj_GEOX) == 176, "the PIRK GEOX layout is not the DLL's");
+static_assert(sizeof(CQUIBPIRKINTOUTObj_ALTD) == 40, "the ALTD layout is not the DLL's");
+static_assert(sizeof(CQUIBPIRKINTOUTObj) == 248, "the PIRK layout is not the DLL's");
+
+template <typename Result>
+void LoadedInPlace(const char* name)
+{
+    constexpr unsigned char kGuard = 0xA5;
+    alignas(16) unsigned char storage[sizeof(Result) + 64];
+    memset(storage, kGuard, sizeof storage);
+    char path[1200];
+    Result* object = new (storage) Result(Example(path, name));
+    CHECK(reinterpret_cast<void*>(object) == storage);
+    bool untouched = true;
+    for (size_t i = sizeof(Result); i < sizeof storage; ++i) {
+        untouched = untouched && storage[i] == kGuard;
+    }
+    CHECK(untouched);
+    Result copy(*object);
+    CHECK(&(*object = copy) == object);
+    for (size_t i = sizeof(Result); i < sizeof storage; ++i) {
+        untouched = untouched && storage[i] == kGuard;
+    }
+    CHECK(untouched);
+    object->~Result();
+}
+
+void LayoutAsTheDll()
+{
+    LoadedInPlace<CQUIBNOLDINTOUTObj>("shell-and-tube.intout");
+    LoadedInPlace<CQUIBPIRKINTOUTObj>("plate-fin.intout");
+}
+
 // Run-time type information across the boundary: the objects' vftables and
 // type descriptors are the DLL's, the types named here the host's.
 void TypesAcrossTheBoundary()
@@ -539,6 +583,7 @@ int main(int argc, char** argv)
     ModuleStub();
     ObjectsAndCopies();
     DeleteThroughTheBase();
+    LayoutAsTheDll();
     TypesAcrossTheBoundary();
     HostStreams();
     MessagesInOrder();
