@@ -30,6 +30,11 @@
  * handle or table they come from).
  *
  * Paths are the bytes of the name on POSIX systems and UTF-8 on Windows.
+ * The functions ending in _utf16 take them as UTF-16 instead, as Windows
+ * and .NET hold them (const uint16_t*, zero-terminated, on every platform):
+ * Windows opens the file by that wide name, other systems by its UTF-8
+ * form. A name with an unpaired surrogate has neither form: its file
+ * cannot be opened (READQUIB_ERROR_OPEN, "the file name is not UTF-16").
  *
  * Values are named in the catalogue (readquib_value_count, readquib_value_info):
  * the C++ getter's name without "Get_" ("geox_Tube_length" for
@@ -37,28 +42,8 @@
  * "_letter"; "geox_Shell_type_TEMA" is the three letters. The same names,
  * in the same order, are the readquib tool's and the Python package's.
  *
- *   NOLD  integers: diag_numofwarnings diag_numoffatalerrors geox_numdatapts
- *                   geox_Shell_type_frontendhead geox_Shell_type_shell
- *                   geox_Shell_type_rearendhead geox_Shell_numExch_series
- *                   geox_Shell_numExch_parallel geox_Bundle_numtubepasses
- *                   geox_Bundle_numtubes
- *         reals "M": geox_Shell_dia geox_Shell_LargeKShelldia
- *                   geox_Tube_outsidedia_lowfinrootdia geox_Tube_wallthick
- *                   geox_Tube_pitch geox_Tube_outsidedia geox_Tube_length
- *                   geox_Tube_lengtheffect
- *         letters:  geox_Shell_type_frontendhead_letter
- *                   geox_Shell_type_shell_letter
- *                   geox_Shell_type_rearendhead_letter  (1 letter each)
- *                   geox_Shell_type_TEMA                (3 letters)
- *   PIRK  integers: cont_numoferrors cont_numofwarnings cont_convdesignflags
- *                   cont_bestdesignnumber geox_numdatapts
- *                   geox_numExchinParallel altd_designnum
- *         reals:    geox_tot_ht_trs_SA "M2", geox_ExchVolume "M3",
- *                   geox_ExchWidth geox_EffectWidth geox_ExchDepth
- *                   geox_Exch1EffectLength geox_maxLen geox_maxWidth
- *                   geox_maxDepth geox_ExchLength "M",
- *                   altd_ExchWt_empty altd_ExchWt_fullwater
- *                   altd_ExchWt_oper "kg"
+ * readquib_value_info_at lists every value of a kind with its type, unit,
+ * section and label; docs/outputs.md documents them.
  *
  * Honest values: a value is READQUIB_VALUE_READ only when its section was
  * found and held its position (for the exchanger length and volume: every
@@ -82,14 +67,16 @@
  * A handle or table may be read from several threads at once; it is freed by
  * one thread, once. The functions use the platform's C calling convention
  * (cdecl, named as READQUIBUTILC_CALL, whatever default the host compiles
- * with) and plain int, double, size_t and char* arguments, so C# can declare
- * them with DllImport and VBA with Declare PtrSafe. A progress callback of
- * the host's is declared READQUIBUTILC_CALL too.
+ * with) and plain int, double, size_t, char* and uint16_t* arguments, so C#
+ * can declare them with DllImport (as csharp/ReadQUIBUtil.cs does) and VBA
+ * with Declare PtrSafe. A progress callback of the host's is declared
+ * READQUIBUTILC_CALL too.
  */
 #ifndef READQUIBUTILC_H
 #define READQUIBUTILC_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #if defined(_WIN32)
 #  if defined(READQUIBUTILC_BUILDING)
@@ -231,11 +218,15 @@ typedef struct readquib_result readquib_result;
 READQUIBUTILC_API int READQUIBUTILC_CALL readquib_open(const char* path, int kind, int messages,
                                                        readquib_result** result);
 
+/* As readquib_open, for a UTF-16 path. */
+READQUIBUTILC_API int READQUIBUTILC_CALL readquib_open_utf16(const uint16_t* path, int kind, int messages,
+                                                             readquib_result** result);
+
 /* As readquib_open, for the data on standard input (read once, to its end). */
 READQUIBUTILC_API int READQUIBUTILC_CALL readquib_open_stdin(int kind, int messages, readquib_result** result);
 
-/* Why the calling thread's last readquib_open, readquib_open_stdin or
- * readquib_tell_kind failed
+/* Why the calling thread's last readquib_open, readquib_open_utf16,
+ * readquib_open_stdin or readquib_tell_kind failed
  * ("No such file or directory", "is a directory", "no section marker of
  * either kind"); "" after a success. */
 READQUIBUTILC_API const char* READQUIBUTILC_CALL readquib_error_text(void);
@@ -250,7 +241,7 @@ READQUIBUTILC_API int READQUIBUTILC_CALL readquib_kind(const readquib_result* re
  * none): "GEOM section not found", "GEOM section ends without its end
  * marker", "GEOM section too short for 4 values", "no ALTD section of the
  * best design 3; the last one read is of design 2"; for an error the reason,
- * "no DIAGNOSTICS or GEOM section found". *length, when not NULL, receives
+ * "no DIAGNOSTICS section, so GEOM was not read". *length, when not NULL, receives
  * the text's length without its zero; `text` may be NULL when text_size is
  * 0. */
 READQUIBUTILC_API int READQUIBUTILC_CALL readquib_file_status(const readquib_result* result, int* status);
@@ -310,6 +301,11 @@ typedef void (READQUIBUTILC_CALL *readquib_progress)(void* context, size_t done,
 READQUIBUTILC_API int READQUIBUTILC_CALL readquib_read_table(const char* const* paths, size_t count, int kind,
                                                              int jobs, readquib_progress progress,
                                                              void* progress_context, readquib_table** table);
+
+/* As readquib_read_table, for UTF-16 paths. */
+READQUIBUTILC_API int READQUIBUTILC_CALL readquib_read_table_utf16(const uint16_t* const* paths, size_t count, int kind,
+                                                                   int jobs, readquib_progress progress,
+                                                                   void* progress_context, readquib_table** table);
 
 /* Frees the table; NULL is allowed. */
 READQUIBUTILC_API void READQUIBUTILC_CALL readquib_table_free(readquib_table* table);

@@ -14,6 +14,7 @@ packages=(
   python3 python3-pytest python3-pytest-timeout python3-numpy python3-pandas
   python3-dask python3-distributed python3-venv python3-setuptools python3-wheel python3-pip
   python3-openpyxl jq libxlsxwriter-dev
+  mono-mcs mono-runtime
 )
 
 missing=()

@@ -43,7 +43,7 @@ mkdir -p "$unpacked/host"
 (cd "$unpacked" && cmake -E tar xf "$zip")
 kit=$unpacked/ReadQUIBUtil-$version-win64
 for file in bin/ReadQUIBUtil.dll lib/ReadQUIBUtil.lib include/ReadQUIBUtil.h \
-            bin/ReadQUIBUtilC.dll lib/ReadQUIBUtilC.lib include/ReadQUIBUtilC.h \
+            bin/ReadQUIBUtilC.dll lib/ReadQUIBUtilC.lib include/ReadQUIBUtilC.h include/ReadQUIBUtil.cs \
             lib/cmake/ReadQUIBUtil/ReadQUIBUtilConfig.cmake; do
     [[ -f $kit/$file ]] || { echo "the ZIP lacks $file" >&2; exit 1; }
 done
@@ -52,6 +52,8 @@ if find "$kit" -name 'lib*.dll.a' | grep -q .; then
     exit 1
 fi
 cmp -s "$kit/bin/ReadQUIBUtil.dll" "$build/bin/ReadQUIBUtil.dll" || { echo "the ZIP's DLL is not the build's" >&2; exit 1; }
+cmp -s "$kit/include/ReadQUIBUtil.cs" "$root/csharp/ReadQUIBUtil.cs" ||
+    { echo "the ZIP's ReadQUIBUtil.cs is not the source tree's" >&2; exit 1; }
 flags=$(sed -n 's/^CMAKE_CXX_FLAGS:STRING=//p' "$build/CMakeCache.txt")
 clangxx=$(sed -n 's/^READQUIB_CLANGXX:FILEPATH=//p' "$build/CMakeCache.txt")
 libraries=$(sed -n 's/^CMAKE_CXX_STANDARD_LIBRARIES:STRING=//p' "$build/CMakeCache.txt")

@@ -1,12 +1,12 @@
 #include "Inputs.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "Glob.h"
 #include "Platform.h"
 
 namespace fs = std::filesystem;
@@ -15,97 +15,6 @@ namespace readquib_tool {
 
 namespace {
 
-bool SameCharacter(char a, char b, bool ignoreCase)
-{
-    if (ignoreCase) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    }
-    return a == b;
-}
-
-// Matches a bracket expression at pattern[p] (just past '['); sets `next`
-// past its ']'. An unclosed '[' is an ordinary character.
-bool MatchBracket(const std::string& pattern, std::size_t p, char c, bool ignoreCase, std::size_t& next)
-{
-    bool negate = p < pattern.size() && (pattern[p] == '!' || pattern[p] == '^');
-    if (negate) {
-        ++p;
-    }
-    bool matched = false;
-    bool first = true;
-    for (; p < pattern.size() && (first || pattern[p] != ']'); first = false) {
-        char low = pattern[p];
-        char high = low;
-        if (p + 2 < pattern.size() && pattern[p + 1] == '-' && pattern[p + 2] != ']') {
-            high = pattern[p + 2];
-            p += 3;
-        } else {
-            ++p;
-        }
-        if (SameCharacter(c, low, ignoreCase) || (low <= c && c <= high)) {
-            matched = true;
-        }
-    }
-    if (p >= pattern.size()) {
-        next = std::string::npos;
-        return false;
-    }
-    next = p + 1;
-    return matched != negate;
-}
-
-bool Match(const std::string& pattern, std::size_t p, const std::string& text, std::size_t t, bool ignoreCase)
-{
-    while (p < pattern.size()) {
-        const char c = pattern[p];
-        if (c == '*') {
-            const bool across = p + 1 < pattern.size() && pattern[p + 1] == '*';
-            std::size_t rest = p + (across ? 2 : 1);
-            // "**/" also matches no folder at all.
-            if (across && rest < pattern.size() && pattern[rest] == '/' && Match(pattern, rest + 1, text, t, ignoreCase)) {
-                return true;
-            }
-            for (std::size_t u = t;; ++u) {
-                if (Match(pattern, rest, text, u, ignoreCase)) {
-                    return true;
-                }
-                if (u >= text.size() || (!across && text[u] == '/')) {
-                    return false;
-                }
-            }
-        }
-        if (t >= text.size()) {
-            return false;
-        }
-        if (c == '?') {
-            if (text[t] == '/') {
-                return false;
-            }
-            ++p;
-        } else if (c == '[') {
-            std::size_t next = 0;
-            const bool matched = MatchBracket(pattern, p + 1, text[t], ignoreCase, next);
-            if (next == std::string::npos) {
-                if (!SameCharacter(c, text[t], ignoreCase)) {
-                    return false;
-                }
-                ++p;
-            } else if (!matched || text[t] == '/') {
-                return false;
-            } else {
-                p = next;
-            }
-        } else {
-            if (!SameCharacter(c, text[t], ignoreCase)) {
-                return false;
-            }
-            ++p;
-        }
-        ++t;
-    }
-    return t == text.size();
-}
-
 bool IsFolder(const std::string& name)
 {
     std::error_code ec;
@@ -113,16 +22,6 @@ bool IsFolder(const std::string& name)
 }
 
 }  // namespace
-
-bool GlobMatches(const std::string& pattern, const std::string& path, bool ignoreCase)
-{
-    if (pattern.find('/') == std::string::npos) {
-        const std::size_t slash = path.rfind('/');
-        return Match(pattern, 0, path.substr(slash == std::string::npos ? 0 : slash + 1), 0, ignoreCase);
-    }
-    const std::size_t start = pattern[0] == '/' ? 1 : 0;
-    return Match(pattern, start, path, 0, ignoreCase);
-}
 
 void InputList::AddArgument(const std::string& argument)
 {
@@ -151,8 +50,59 @@ void InputList::AddArgument(const std::string& argument)
     inputs_.push_back({argument, Input::Origin::Named, ""});
 }
 
-bool InputList::Wanted(const std::string& relative) const
+std::string GlobError(const std::string& pattern)
 {
+    const std::size_t start = !pattern.empty() && pattern[0] == '!' ? 1 : 0;
+    if (pattern.size() == start) {
+        return "an empty pattern";
+    }
+    for (std::size_t p = start; p < pattern.size(); ++p) {
+        if (pattern[p] != '[') {
+            continue;
+        }
+        // As the matcher reads it: an optional '!' or '^', then a first
+        // character that may be ']', then up to the closing ']'.
+        std::size_t q = p + 1;
+        if (q < pattern.size() && (pattern[q] == '!' || pattern[q] == '^')) {
+            ++q;
+        }
+        if (q < pattern.size()) {
+            ++q;
+        }
+        while (q < pattern.size() && pattern[q] != ']') {
+            ++q;
+        }
+        if (q >= pattern.size()) {
+            return "'[' without its ']'";
+        }
+        p = q;
+    }
+    return std::string();
+}
+
+namespace {
+
+// *.intout, in any case: the walk takes such a file by its name.
+bool NamedAsIntout(const std::string& name)
+{
+    static const char kSuffix[] = ".intout";
+    const std::size_t length = sizeof kSuffix - 1;
+    if (name.size() <= length) {
+        return false;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        if (std::tolower(static_cast<unsigned char>(name[name.size() - length + i])) != kSuffix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool InputList::Wanted(const std::string& relative, bool& byName) const
+{
+    byName = false;
     bool positive = false, taken = false;
     for (const std::string& glob : globs_) {
         const bool negated = !glob.empty() && glob[0] == '!';
@@ -166,6 +116,7 @@ bool InputList::Wanted(const std::string& relative) const
             taken = taken || matches;
         }
     }
+    byName = taken;
     return !positive || taken;
 }
 
@@ -209,10 +160,10 @@ void InputList::Walk(const std::string& folder, const std::string& relative)
             Walk(path, inside);
         } else if (entry.type != fs::file_type::regular) {
             ++otherEntries_;
-        } else if (!Wanted(inside)) {
+        } else if (bool byName = false; !Wanted(inside, byName)) {
             ++leftOutByGlob_;
         } else {
-            inputs_.push_back({path, Input::Origin::Walked, ""});
+            inputs_.push_back({path, Input::Origin::Walked, "", byName || NamedAsIntout(entry.name)});
         }
     }
 }

@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "Glob.h"
 #include "Record.h"
 
 namespace readquib_tool {
 
-// Whether `path` (relative to a walked folder, '/' between its parts)
-// matches the glob `pattern`: `*` and `?` within one part, `**` across
-// parts, `[abc]`, `[a-z]` and `[!a-z]`. A pattern without '/' is matched
-// against the file's name alone.
-bool GlobMatches(const std::string& pattern, const std::string& path, bool ignoreCase);
+// Why `pattern` is no glob ("'[' without its ']'"), or "" when it is one;
+// the brackets are read as GlobMatches reads them.
+std::string GlobError(const std::string& pattern);
 
 class InputList {
 public:
@@ -39,7 +38,9 @@ public:
 
 private:
     void Walk(const std::string& folder, const std::string& relative);
-    bool Wanted(const std::string& relative) const;
+    // Whether the walk takes the file; `byName` tells that a positive
+    // --glob matched it.
+    bool Wanted(const std::string& relative, bool& byName) const;
 
     std::vector<std::string> globs_;
     std::vector<Input> inputs_;
