@@ -289,6 +289,20 @@ static void test_buffers(void)
     CHECK(readquib_get_double(nold, "geox_Tube_length", &value, buffer, 0) == READQUIB_ERROR_BUFFER);
     CHECK(memcmp(buffer, "########", 8) == 0);
 
+    /* A value not read says so, whatever the size of its unit's or
+     * letters' buffer. */
+    {
+        readquib_result* cut = open_silent("nold_no_geom.intout", READQUIB_KIND_NOLD);
+        CHECK(readquib_get_double(cut, "geox_Tube_length", &value, buffer, 1) == READQUIB_NOT_FOUND);
+        CHECK(readquib_get_double(cut, "geox_Tube_length", &value, buffer, 0) == READQUIB_NOT_FOUND);
+        CHECK(readquib_get_letters(cut, "geox_Shell_type_TEMA", buffer, 1, NULL) == READQUIB_NOT_FOUND);
+        CHECK(buffer[0] == '\0');
+        readquib_close(cut);
+        cut = open_silent("nold_cut_off.intout", READQUIB_KIND_NOLD);
+        CHECK(readquib_get_double(cut, "geox_Tube_length", &value, buffer, 1) == READQUIB_NOT_HELD);
+        readquib_close(cut);
+    }
+
     memset(buffer, '#', sizeof buffer);
     CHECK(readquib_get_letters(nold, "geox_Shell_type_TEMA", buffer, 3, &known) == READQUIB_ERROR_BUFFER);
     CHECK(memcmp(buffer, "BE\0#####", 8) == 0);

@@ -1114,6 +1114,32 @@ class Hostile(unittest.TestCase):
                 for line, expected in zip(got, lines):
                     self.assertTrue(line.startswith("readquib: " + expected.format(a=a, b=b)), (line, expected))
 
+    def test_streams_that_end_badly_or_never(self):
+        # A device without end, not seekable: refused at the stated bound.
+        result = run("--csv", "/dev/zero")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(csv_dicts(result.stdout)[0]["problems"],
+                         "longer than 256 MiB, the most that is read of a stream that cannot be read twice")
+        # Standard input that fails is told as it failed, not as a file
+        # without markers.
+        folder = Folder(self)
+        fd = os.open(folder.path, os.O_RDONLY)
+        try:
+            result = subprocess.run([TOOL, "--csv", "-"], stdin=fd, capture_output=True, timeout=60)
+        finally:
+            os.close(fd)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(csv_dicts(result.stdout)[0]["problems"], "is a directory")
+
+    def test_help_and_version_that_cannot_be_written(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full")
+        for option in ("--help", "-h", "--version", "-V"):
+            with open("/dev/full", "wb") as full:
+                result = subprocess.run([TOOL, option], stdout=full, stderr=subprocess.PIPE, timeout=60)
+            self.assertEqual((result.returncode, result.stderr),
+                             (1, b"readquib: write error: No space left on device\n"), option)
+
 
 if __name__ == "__main__":
     TOOL = os.path.abspath(sys.argv[1])
