@@ -411,6 +411,25 @@ static void test_catalogue(void)
     CHECK(strcmp(info.name, "altd_ExchWt_oper") == 0 && strcmp(info.unit, "kg") == 0);
     CHECK(strcmp(info.section, "ALTD") == 0);
     CHECK(readquib_value_info_at(READQUIB_KIND_PIRK, 20, &info) == READQUIB_ERROR_ARGUMENT);
+    {
+        /* The library writes one entry of its own layout, which a host that
+         * packs its structures otherwise (4 bytes) still shares: nothing of
+         * the entry after it is touched. */
+        readquib_value_info pair[2];
+        const unsigned char* after = (const unsigned char*)&pair[1];
+        int untouched = 1;
+        size_t i;
+        memset(pair, 0xA5, sizeof pair);
+        CHECK(readquib_value_info_at(READQUIB_KIND_PIRK, 19, &pair[0]) == READQUIB_OK);
+        CHECK(pair[0].type == READQUIB_TYPE_REAL && strcmp(pair[0].section, "ALTD") == 0);
+        for (i = 0; i < sizeof pair[1]; ++i) {
+            untouched = untouched && after[i] == 0xA5;
+        }
+        CHECK(untouched);
+#if defined(_WIN64)
+        CHECK(sizeof(readquib_value_info) == 40);
+#endif
+    }
     CHECK(readquib_value_info_at(READQUIB_KIND_NOLD, 0, NULL) == READQUIB_ERROR_ARGUMENT);
     CHECK(readquib_value_index(READQUIB_KIND_NOLD, "geox_Shell_type_TEMA") == 21);
     CHECK(readquib_value_index(READQUIB_KIND_PIRK, "geox_numdatapts") == 4);
@@ -896,7 +915,7 @@ struct progress_record {
 #endif
 };
 
-static void note_progress(void* context, size_t done, size_t count)
+static void READQUIBUTILC_CALL note_progress(void* context, size_t done, size_t count)
 {
     struct progress_record* record = (struct progress_record*)context;
     (void)count;
