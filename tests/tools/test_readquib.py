@@ -30,20 +30,26 @@ GOLDEN = os.path.join(ROOT, "tests", "tools", "golden")
 EXAMPLES = ["examples/shell-and-tube.intout", "examples/plate-fin.intout"]
 TOOL = None
 
-NOLD_UNITS = {
-    "geox_Shell_dia": "M", "geox_Shell_LargeKShelldia": "M", "geox_Tube_outsidedia_lowfinrootdia": "M",
-    "geox_Tube_wallthick": "M", "geox_Tube_pitch": "M", "geox_Tube_outsidedia": "M", "geox_Tube_length": "M",
-    "geox_Tube_lengtheffect": "M",
-}
-NOLD_LETTERS = ["geox_Shell_type_frontendhead_letter", "geox_Shell_type_shell_letter",
-                "geox_Shell_type_rearendhead_letter", "geox_Shell_type_TEMA"]
-PIRK_UNITS = {
-    "geox_tot_ht_trs_SA": "M2", "geox_ExchWidth": "M", "geox_EffectWidth": "M",
-    "geox_ExchDepth": "M", "geox_Exch1EffectLength": "M", "geox_maxLen": "M",
-    "geox_maxWidth": "M", "geox_maxDepth": "M", "geox_ExchLength": "M",
-    "geox_ExchVolume": "M3", "altd_ExchWt_empty": "kg", "altd_ExchWt_fullwater": "kg",
-    "altd_ExchWt_oper": "kg",
-}
+LISTING = os.path.join(ROOT, "tests", "catalogue", "values.txt")
+REMAKE = "if the change is meant, remake the golden files with tests/remake_golden.sh"
+
+
+def listed_values(kind):
+    """The catalogue's values of a kind, in order, from the checked-in listing
+    (tests/catalogue/values.txt, held to the catalogue by the suite): name,
+    type and unit ("" for none)."""
+    values = []
+    with open(LISTING) as f:
+        for line in f:
+            words = line.split()
+            if words and words[0] == "value" and words[1] == kind:
+                values.append((words[3], words[4], "" if words[5] == "-" else words[5]))
+    return values
+
+
+NOLD_UNITS = {name: unit for name, _, unit in listed_values("NOLD") if unit}
+NOLD_LETTERS = [name for name, kind, _ in listed_values("NOLD") if kind == "LETTERS"]
+PIRK_UNITS = {name: unit for name, _, unit in listed_values("PIRK") if unit}
 FILE_COLUMNS = ["path", "kind", "status", "problems", "sections"]
 
 
@@ -131,7 +137,7 @@ class GoldenOutput(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stderr, b"")
         with open(os.path.join(GOLDEN, golden), "rb") as f:
-            self.assertEqual(result.stdout.decode(), f.read().decode())
+            self.assertEqual(result.stdout.decode(), f.read().decode(), "tests/tools/golden/%s; %s" % (golden, REMAKE))
 
     def test_table(self):
         self.check([], "examples.txt")
@@ -166,7 +172,7 @@ class JsonOutput(unittest.TestCase):
                          (EXAMPLES[0], "nold", "ok", []))
         self.assertEqual(nold["sections"], {"DIAGNOSTICS": "ended", "GEOM": "ended"})
         values = nold["values"]
-        self.assertEqual(len(values), 22)
+        self.assertEqual(len(values), len(listed_values("NOLD")))
         for key, value in values.items():
             self.assertEqual(value.get("unit"), NOLD_UNITS.get(key), key)
             self.assertNotIn("state", value, key)
@@ -183,7 +189,7 @@ class JsonOutput(unittest.TestCase):
         self.assertEqual(pirk["kind"], "pirk")
         self.assertEqual(pirk["sections"], {"CONT": "ended", "GEOX": "ended", "ALTD": "ended"})
         values = pirk["values"]
-        self.assertEqual(len(values), 20)
+        self.assertEqual(len(values), len(listed_values("PIRK")))
         for key, value in values.items():
             self.assertEqual(value.get("unit"), PIRK_UNITS.get(key), key)
         self.assertEqual(values["geox_ExchVolume"]["value"], 20.916000000000004)
@@ -462,7 +468,7 @@ class Errors(unittest.TestCase):
             (["--labels", "x"], "--labels goes with --csv"),
             (["-", "-"], "standard input can be read only once"),
             (["--files-from", "-", "-"], "standard input can be read only once"),
-            (["compare", "x"], "compare needs two files"),
+            (["compare", "x"], "compare needs two files or two folders"),
         ]
         for args, message in cases:
             result = run(*args)
@@ -496,10 +502,10 @@ class Errors(unittest.TestCase):
     def test_double_dash(self):
         folder = Folder(self)
         folder.write("--json", nold_text(warnings=5))
-        result = run("--csv", "--", "--json", cwd=folder.path)
+        result = run("--jsonl", "--", "--json", cwd=folder.path)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual([r[:6] for r in csv_rows(result.stdout)[1:]],
-                         [["--json", "nold", "ok", "", "DIAGNOSTICS GEOM", "5"]])
+        self.assertEqual([(r["path"], r["kind"], r["values"]["diag_numofwarnings"]["value"])
+                          for r in json_lines(result.stdout)], [("--json", "nold", 5)])
 
     def test_write_errors_name_their_reason(self):
         if not os.path.exists("/dev/full"):
@@ -828,6 +834,311 @@ class Compare(unittest.TestCase):
             self.assertIn(message, result.stderr.decode())
         with open(os.path.join(ROOT, EXAMPLES[1]), "rb") as f:
             self.assertEqual(run("compare", EXAMPLES[1], "-", stdin=f.read()).returncode, 0)
+
+def ooxml_unescaped(text):
+    """A workbook cell's text as Excel reads it: _xHHHH_ is the character."""
+    import re
+    return re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), text)
+
+
+def contents(path):
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def limited(resource, value):
+    import resource as r
+    def set_limit():
+        r.setrlimit(resource, (value, value))
+    return set_limit
+
+
+class Hostile(unittest.TestCase):
+    """Inputs and surroundings an attacker or an unlucky user brings: the
+    output is whole, or the run says what failed and exits non-zero."""
+
+    def workbook_test(self):
+        if b"not in this build" in run("--help").stdout:
+            self.skipTest("readquib built without libxlsxwriter")
+
+    def leftovers(self, folder, book):
+        return [n for n in os.listdir(folder) if n.startswith(os.path.basename(book) + ".")]
+
+    def test_a_workbook_is_complete_or_absent(self):
+        import resource
+        self.workbook_test()
+        folder = Folder(self)
+        names = [folder.write("f%03d.intout" % i, nold_text(warnings=i)) for i in range(300)]
+        book = os.path.join(folder.path, "results.xlsx")
+        old = folder.write("old.xlsx", b"an older workbook")
+        # The rows' temporary files, then the workbook, run into the file
+        # size limit, as into a full disk.
+        for target, limit in ((book, 16 * 1024), (old, 16 * 1024), (book, 200 * 1024)):
+            before = contents(target)
+            result = subprocess.run([TOOL, "--xlsx", target, *names], capture_output=True, timeout=120,
+                                    preexec_fn=limited(resource.RLIMIT_FSIZE, limit))
+            self.assertEqual(result.returncode, 1, (limit, result.stderr))
+            self.assertRegex(result.stderr.decode(), r"^readquib: %s: .*File too large\n$" % target)
+            self.assertEqual(contents(target), before, "the file is left as it was")
+            self.assertEqual(self.leftovers(folder.path, target), [])
+        result = run("--xlsx", book, *names)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        import openpyxl
+        self.assertEqual(openpyxl.load_workbook(book, read_only=True)["nold"].max_row, 302)
+        self.assertEqual(self.leftovers(folder.path, book), [])
+
+    def test_a_workbook_never_replaces_an_input(self):
+        self.workbook_test()
+        folder = Folder(self)
+        first = folder.write("a.intout", nold_text())
+        second = folder.write("b.intout", nold_text())
+        os.symlink(first, os.path.join(folder.path, "link.intout"))
+        listing = folder.write("list", first + "\n")
+        cases = [
+            ([first, second], first),
+            ([first, second], "./" + os.path.relpath(first)),
+            ([os.path.join(folder.path, "link.intout")], first),
+            (["--files-from", listing], first),
+        ]
+        for inputs, book in cases:
+            result = run("--xlsx", book, *inputs)
+            self.assertEqual(result.returncode, 2, (inputs, book))
+            self.assertIn(b"is also an input file", result.stderr)
+            with open(first) as f:
+                self.assertEqual(f.read(), nold_text().replace("\r\n", "\n"))
+        # A walked folder's own old workbook is only skipped, and replaced.
+        book = os.path.join(folder.path, "results.xlsx")
+        for _ in range(2):
+            result = run("--xlsx", book, folder.path)
+            self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_a_sheet_full_goes_on_in_the_next(self):
+        self.workbook_test()
+        import openpyxl
+        folder = Folder(self)
+        count = 1048574 + 6
+        listing = folder.write("list", "".join("missing-%d\n" % i for i in range(count)))
+        book = os.path.join(folder.path, "many.xlsx")
+        result = subprocess.run([TOOL, "--xlsx", book, "--files-from", listing], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, timeout=280)
+        self.assertEqual(result.returncode, 1)
+        wb = openpyxl.load_workbook(book, read_only=True)
+        self.assertEqual(wb.sheetnames, ["unreadable", "unreadable (2)"])
+        second = [[c.value for c in r] for r in wb["unreadable (2)"].iter_rows()]
+        self.assertEqual(second[:2], [["Path", "Kind", "Reason"], ["path", "kind", "problems"]])
+        self.assertEqual([r[0] for r in second[2:]], ["missing-%d" % i for i in range(count - 6, count)])
+        self.assertEqual(wb["unreadable"].max_row, 1048576)
+        self.assertIn("a sheet holds 1,048,576 rows; the rest go on in a next sheet, nold (2)",
+                      " ".join(run("--help").stdout.decode().split()))
+
+    def test_names_a_workbook_cell_cannot_hold_as_they_are(self):
+        self.workbook_test()
+        import openpyxl
+        folder = Folder(self)
+        names = ["esc\x1b]0;title\x07.intout", "clear\x1b[2J.intout", "non\ufffe\uffffchar.intout",
+                 "_x0041_.intout", "tab\there.intout"]
+        paths = [folder.write(n, nold_text()) for n in names]
+        book = os.path.join(folder.path, "names.xlsx")
+        result = run("--xlsx", book, *paths)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        cells = [r[0] for r in openpyxl.load_workbook(book)["nold"].iter_rows(min_row=3, values_only=True)]
+        self.assertEqual([ooxml_unescaped(c) for c in cells], paths)
+
+        # A name longer than a cell holds is cut, with a mark, and said.
+        long_name = "x" * 40000
+        result = run("--xlsx", book, "--files-from", "-", stdin=long_name.encode() + b"\n")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("1 text was cut to the 32,767 characters a cell holds", result.stderr.decode())
+        cell = openpyxl.load_workbook(book)["unreadable"].cell(3, 1).value
+        self.assertEqual(cell, "x" * 32766 + "\u2026")
+
+    def test_closed_standard_streams(self):
+        self.workbook_test()
+        import openpyxl
+        folder = Folder(self)
+        cut = folder.write("cut.intout", nold_text(geom_cut=True))
+        book = os.path.join(folder.path, "r.xlsx")
+        # With no standard error, the warnings go nowhere, not into the workbook.
+        result = subprocess.run([TOOL, "--xlsx", book, cut, cut], stdout=subprocess.PIPE, timeout=60,
+                                preexec_fn=lambda: os.close(2))
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(openpyxl.load_workbook(book)["nold"].max_row, 4)
+        # With no standard input, "-" is an empty file, never another file's data.
+        files = [folder.write("f%02d.intout" % i, nold_text(warnings=i)) for i in range(20)]
+        for _ in range(5):
+            result = subprocess.run([TOOL, "--csv", *files[:10], "-", *files[10:]], capture_output=True,
+                                    timeout=60, preexec_fn=lambda: os.close(0))
+            rows = csv_dicts(result.stdout)
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual([r["path"] for r in rows], files[:10] + ["-"] + files[10:])
+            self.assertEqual((rows[10]["status"], rows[10]["kind"]), ("error", ""))
+
+    def test_a_list_with_nul_bytes_needs_dash_0(self):
+        folder = Folder(self)
+        paths = [folder.write("f%d.intout" % i, nold_text(warnings=i)) for i in range(2)]
+        nul = b"".join(os.fsencode(p) + b"\0" for p in paths)
+        listing = folder.write("list0", nul)
+        for args, stdin in ((["--files-from", "-"], nul), (["--files-from", listing], None),
+                            (["--files-from", "/dev/zero"], None)):
+            result = run("--csv", *args, stdin=stdin)
+            self.assertEqual((result.returncode, result.stdout), (2, b""), args)
+            self.assertIn("it holds NUL bytes: names ending with NUL (find -print0) are read with -0",
+                          result.stderr.decode())
+        self.assertEqual(len(csv_dicts(run("--csv", "-0", "--files-from", listing).stdout)), 2)
+
+    def test_walk_entries_that_cannot_be_examined_are_errors(self):
+        folder = Folder(self)
+        folder.write("a.intout", nold_text())
+        # Entries whose path is longer than the system takes.
+        fd = os.open(folder.path, os.O_RDONLY)
+        for _ in range(25):
+            os.mkdir("d" * 200, dir_fd=fd)
+            deeper = os.open("d" * 200, os.O_RDONLY, dir_fd=fd)
+            os.close(fd)
+            fd = deeper
+        written = os.open("deep.intout", os.O_WRONLY | os.O_CREAT, dir_fd=fd)
+        os.write(written, nold_text().encode())
+        os.close(written)
+        os.close(fd)
+        result = run("--jsonl", folder.path)
+        self.assertEqual(result.returncode, 1)
+        records = json_lines(result.stdout)
+        self.assertEqual(records[0]["status"], "ok")
+        self.assertEqual(len(records), 2)
+        self.assertEqual(records[1]["status"], "error")
+        self.assertRegex(records[1]["problems"][0], r"^cannot (examine the entry|read the folder): File name too long")
+
+        # A folder that may be listed but not entered, for a user who is
+        # not its owner (root enters every folder: the test runs as nobody).
+        if os.geteuid() != 0 and os.getuid() != 0:
+            self.skipTest("needs root, to run the tool as another user")
+        shared = tempfile.mkdtemp(prefix="readquib-shared-")
+        self.addCleanup(shutil.rmtree, shared, True)
+        os.chmod(shared, 0o755)
+        closed = os.path.join(shared, "closed")
+        os.mkdir(closed)
+        with open(os.path.join(closed, "x.intout"), "w") as f:
+            f.write(nold_text())
+        os.chmod(closed, 0o744)
+        result = subprocess.run([TOOL, "--jsonl", shared], capture_output=True, timeout=60,
+                                preexec_fn=lambda: (os.setgid(65534), os.setuid(65534)))
+        self.assertEqual(result.returncode, 1, result.stderr)
+        [record] = json_lines(result.stdout)
+        self.assertEqual((record["path"], record["status"]), (os.path.join(closed, "x.intout"), "error"))
+        self.assertEqual(record["problems"], ["cannot examine the entry: Permission denied"])
+
+    def test_control_characters_reach_no_terminal(self):
+        folder = Folder(self)
+        names = ["title\x1b]0;owned\x07.intout", "clear\x1b[2J.intout", "c1\u009b31m.intout"]
+        paths = [folder.write(n, nold_text(geom_cut=True)) for n in names]
+        shown = [p.replace("\x1b", "\\x1b").replace("\x07", "\\x07").replace("\u009b", "\\u009b") for p in paths]
+        missing = os.path.join(folder.path, "gone\x1b[2J")
+        table = run(*paths, missing)
+        self.assertEqual(table.returncode, 1)
+        text = table.stdout.decode() + table.stderr.decode()
+        for raw in ("\x1b", "\x07", "\u009b"):
+            self.assertNotIn(raw, text)
+        for name in shown:
+            self.assertIn(name + ": shell-and-tube (nold), warning", table.stdout.decode())
+        self.assertIn(missing.replace("\x1b", "\\x1b") + ": No such file or directory", table.stderr.decode())
+        warned = run("--csv", *paths).stderr.decode()
+        self.assertEqual([l.split(": warning")[0] for l in warned.splitlines()], ["readquib: " + n for n in shown])
+        # The outputs for programs keep the exact names.
+        self.assertEqual([r["path"] for r in csv_dicts(run("--csv", *paths).stdout)], paths)
+        self.assertEqual([r["path"] for r in json_lines(run("--jsonl", *paths).stdout)], paths)
+        compare = run("compare", paths[0], missing)
+        self.assertNotIn("\x1b", compare.stderr.decode())
+        self.assertNotIn("\x1b", run("--kind", "x\x1b[2J", paths[0]).stderr.decode())
+
+    def test_csv_fields_a_spreadsheet_would_run(self):
+        folder = Folder(self)
+        cases = [
+            # name as given, as CSV writes it
+            ('=HYPERLINK("http://x","y").intout', "'=HYPERLINK(\"http://x\",\"y\").intout"),
+            ("+1.intout", "'+1.intout"),
+            ("-x.intout", "'-x.intout"),
+            ("@SUM(A1).intout", "'@SUM(A1).intout"),
+            ("\tTAB.intout", "'\tTAB.intout"),
+            ("\rCR.intout", "'\rCR.intout"),
+            ("'=quoted.intout", "''=quoted.intout"),
+            ("'plain.intout", "'plain.intout"),
+            ("plain=.intout", "plain=.intout"),
+            ("run 1, case -2.intout", "run 1, case -2.intout"),
+        ]
+        for name, written in cases:
+            path = folder.write(name, nold_text())
+            result = run("--csv", "--kind", "nold", "--", name, cwd=folder.path)
+            [row] = csv_dicts(result.stdout)
+            self.assertEqual(row["path"], written, name)
+            undone = row["path"][1:] if row["path"].startswith("'") and row["path"].lstrip("'")[:1] in "=+-@\t\r" \
+                and row["path"].lstrip("'") else row["path"]
+            self.assertEqual(undone, name)
+            self.assertEqual(json_lines(run("--jsonl", "--", name, cwd=folder.path).stdout)[0]["path"], name)
+            os.remove(path)
+        # Numbers keep their sign, and "-" is standard input.
+        with open(os.path.join(ROOT, EXAMPLES[0]), "rb") as f:
+            result = run("--csv", "-", stdin=f.read().replace(b" 0.60960E+01", b"-0.60960E+01"))
+        [row] = csv_dicts(result.stdout)
+        self.assertEqual((row["path"], row["geox_Tube_length [M]"]), ("-", "-6.096"))
+
+    def test_compare_says_what_was_not_read(self):
+        folder = Folder(self)
+        # DIAGNOSTICS ends before its values, and there is no GEOM.
+        empty = "\r\n".join(section("DIAGNOSTICS", [])) + "\r\n"
+        cases = [
+            # A, B, exit status, lines on standard error
+            (empty, empty, 2,
+             ["A: {a}: not read (position not held): diag_numofwarnings, diag_numoffatalerrors",
+              "A: {a}: not read (section not found): geox_numdatapts, ",
+              "B: {b}: not read (position not held): diag_numofwarnings, diag_numoffatalerrors",
+              "B: {b}: not read (section not found): geox_numdatapts, ",
+              "no value was read in both {a} and {b}: nothing to compare"]),
+            (nold_text(geom=False, tubes="0.10000E+03"), nold_text(geom=False, tubes="0.20000E+03"), 0,
+             ["A: {a}: not read (section not found): geox_numdatapts, ",
+              "B: {b}: not read (section not found): geox_numdatapts, "]),
+            (nold_text(), nold_text(geom=False), 1, ["B: {b}: not read (section not found): geox_numdatapts, "]),
+            (nold_text(geom_cut=True), nold_text(geom_cut=True), 0,
+             ["A: {a}: not read (position not held): ", "B: {b}: not read (position not held): "]),
+            (nold_text(), nold_text(), 0, []),
+        ]
+        for a_text, b_text, status, lines in cases:
+            a = folder.write("a.intout", a_text)
+            b = folder.write("b.intout", b_text)
+            for form in ([], ["--csv"], ["--json"]):
+                result = run("compare", *form, a, b)
+                self.assertEqual(result.returncode, status, (lines, form))
+                got = result.stderr.decode().splitlines()
+                self.assertEqual(len(got), len(lines), got)
+                for line, expected in zip(got, lines):
+                    self.assertTrue(line.startswith("readquib: " + expected.format(a=a, b=b)), (line, expected))
+
+    def test_streams_that_end_badly_or_never(self):
+        # A device without end, not seekable: refused at the stated bound.
+        result = run("--csv", "/dev/zero")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(csv_dicts(result.stdout)[0]["problems"],
+                         "longer than 256 MiB, the most that is read of a stream that cannot be read twice")
+        # Standard input that fails is told as it failed, not as a file
+        # without markers.
+        folder = Folder(self)
+        fd = os.open(folder.path, os.O_RDONLY)
+        try:
+            result = subprocess.run([TOOL, "--csv", "-"], stdin=fd, capture_output=True, timeout=60)
+        finally:
+            os.close(fd)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(csv_dicts(result.stdout)[0]["problems"], "is a directory")
+
+    def test_help_and_version_that_cannot_be_written(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full")
+        for option in ("--help", "-h", "--version", "-V"):
+            with open("/dev/full", "wb") as full:
+                result = subprocess.run([TOOL, option], stdout=full, stderr=subprocess.PIPE, timeout=60)
+            self.assertEqual((result.returncode, result.stderr),
+                             (1, b"readquib: write error: No space left on device\n"), option)
 
 
 class CompareArithmetic(unittest.TestCase):

@@ -143,6 +143,117 @@ class Summary(unittest.TestCase):
         self.assertEqual(run("summary", "--glob", "*.none", "examples").returncode, 1)
 
 
+class CompareFolders(unittest.TestCase):
+    """readquib compare of two folders, and the tolerances."""
+
+    def studies(self):
+        folder = Folder(self)
+        a = os.path.join(folder.path, "v1")
+        b = os.path.join(folder.path, "v2")
+        folder.write("v1/run1/n.intout", nold_text(tube_length="6.0"))
+        folder.write("v2/run1/n.intout", nold_text(tube_length="6.06"))
+        folder.write("v1/run2/p.intout", pirk_text(best=3))
+        folder.write("v2/run2/p.intout", pirk_text(best=3))
+        folder.write("v1/run3/n.intout", nold_text())
+        folder.write("v2/run4/n.intout", nold_text())
+        return a, b
+
+    def test_matched_by_path_below_each_folder(self):
+        a, b = self.studies()
+        result = run("compare", "--csv", a, b)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        rows = [(r["path"], r["present"], r["name"]) for r in csv_dicts(result.stdout)]
+        self.assertEqual(rows, [("run1/n.intout", "both", "geox_Tube_length"), ("run3/n.intout", "a only", ""),
+                                ("run4/n.intout", "b only", "")])
+        report = json.loads(run("compare", "--json", a, b).stdout)
+        self.assertEqual((report["only_in_a"], report["only_in_b"]), (["run3/n.intout"], ["run4/n.intout"]))
+        self.assertEqual([f["path"] for f in report["files"]], ["run1/n.intout"])
+        table = run("compare", a, b).stdout.decode().splitlines()
+        self.assertIn("Only in A: run3/n.intout", table)
+        self.assertEqual(table[-1], "2 pairs compared, 1 differing, 0 not compared, 1 only in A, 1 only in B")
+
+    def test_tolerances(self):
+        a, b = self.studies()
+        os.remove(os.path.join(a, "run3/n.intout"))
+        os.remove(os.path.join(b, "run4/n.intout"))
+        # |6.0 - 6.06| = 0.06 against atol + rtol * 6.06.
+        cases = [([], 1), (["--rtol", "0.01"], 0), (["--rtol", "0.009"], 1), (["--atol", "0.06"], 0),
+                 (["--atol", "0.05"], 1), (["--atol", "0.03", "--rtol=0.005"], 0)]
+        for args, status in cases:
+            self.assertEqual(run("compare", *args, a, b).returncode, status, args)
+            files = [os.path.join(a, "run1/n.intout"), os.path.join(b, "run1/n.intout")]
+            self.assertEqual(run("compare", *args, *files).returncode, status, args)
+        for bad in ("-1", "x", "nan", "inf", ""):
+            self.assertEqual(run("compare", "--rtol", bad, a, b).returncode, 2, bad)
+
+    def test_nothing_compared(self):
+        folder = Folder(self)
+        a = os.path.join(folder.path, "a")
+        b = os.path.join(folder.path, "b")
+        folder.write("a/x.intout", nold_text())
+        folder.write("b/y.intout", nold_text())
+        folder.write("a/z.intout", nold_text())
+        folder.write("b/z.intout", pirk_text())
+        result = run("compare", a, b)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("only files of one kind compare", result.stderr.decode())
+        self.assertIn("no pair of files could be compared", result.stderr.decode())
+        self.assertEqual(run("compare", a, os.path.join(b, "y.intout")).returncode, 2)
+        # Unreadable on both sides: not the same.
+        folder.write("c/u.intout", "")
+        folder.write("d/u.intout", "")
+        folder.write("c/n.intout", nold_text())
+        folder.write("d/n.intout", nold_text())
+        result = run("compare", "--csv", os.path.join(folder.path, "c"), os.path.join(folder.path, "d"))
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual([(r["path"], r["present"]) for r in csv_dicts(result.stdout)], [("u.intout", "not compared")])
+
+
+class WorkbookOnStdout(unittest.TestCase):
+    """--xlsx - writes the workbook to standard output, never to a terminal."""
+
+    def test_to_a_pipe(self):
+        import io
+        import openpyxl
+        folder = Folder(self)
+        examples = [os.path.join(base.ROOT, e) for e in base.EXAMPLES]
+        result = run("--xlsx", "-", *examples, cwd=folder.path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout[:4], b"PK\x03\x04")
+        book = openpyxl.load_workbook(io.BytesIO(result.stdout))
+        self.assertEqual(book.sheetnames, ["nold", "pirk"])
+        self.assertEqual(os.listdir(folder.path), [])  # no file named "-", no temporary file left
+        # Standard input read as a file, the workbook written to standard output.
+        with open(examples[1], "rb") as f:
+            piped = run("--xlsx", "-", "-", stdin=f.read())
+        self.assertEqual(piped.returncode, 0, piped.stderr)
+        self.assertEqual(openpyxl.load_workbook(io.BytesIO(piped.stdout)).sheetnames, ["pirk"])
+
+    def test_refused_on_a_terminal(self):
+        import pty
+        import subprocess
+        try:
+            master, slave = pty.openpty()
+        except OSError as e:
+            self.skipTest("no terminal to be had: %s" % e)
+        process = subprocess.run([base.TOOL, "--xlsx", "-", "examples"], stdout=slave, stderr=subprocess.PIPE,
+                                 cwd=base.ROOT, timeout=60)
+        os.close(slave)
+        os.close(master)
+        self.assertEqual(process.returncode, 2)
+        self.assertIn(b"--xlsx -: standard output is a terminal", process.stderr)
+
+    def test_a_failed_write(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full")
+        import subprocess
+        with open("/dev/full", "wb") as full:
+            process = subprocess.run([base.TOOL, "--xlsx", "-", "examples"], stdout=full, stderr=subprocess.PIPE,
+                                     cwd=base.ROOT, timeout=60)
+        self.assertEqual(process.returncode, 1)
+        self.assertIn(b"write error", process.stderr)
+
+
 if __name__ == "__main__":
     base.TOOL = os.path.abspath(sys.argv[1])
     unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)

@@ -1,12 +1,15 @@
 #include "Options.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include <ReadQUIBUtilC.h>
 
 #include "Inputs.h"
+#include "Platform.h"
+#include "Text.h"
 #include "Workbook.h"
 
 #ifndef READQUIB_VERSION
@@ -20,7 +23,7 @@ namespace {
 const char kUsage[] =
     "Usage: readquib [OPTION]... FILE|FOLDER|-...\n"
     "       readquib summary [--csv|--json] [OPTION]... FILE|FOLDER|-...\n"
-    "       readquib compare [OPTION]... FILE_A FILE_B\n"
+    "       readquib compare [OPTION]... FILE_A FILE_B | FOLDER_A FOLDER_B\n"
     "Reads shell-and-tube (NOLD) and plate-fin (PIRK) INTOUT result files with the\n"
     "ReadQUIBUtil library and prints every value, with its unit, status and problems.\n"
     "\n"
@@ -30,7 +33,10 @@ const char kUsage[] =
     "      --json             a JSON array, one object per file\n"
     "      --jsonl            JSON Lines: one object per line, written as it goes\n"
     "      --xlsx FILE        an Excel workbook: a sheet per kind, one for unreadable\n"
-    "                         files%s\n"
+    "                         files%s; a sheet holds 1,048,576 rows; the rest go\n"
+    "                         on in a next sheet, nold (2); FILE is replaced only\n"
+    "                         when the workbook is whole; - writes it to standard\n"
+    "                         output, which must not be a terminal\n"
     "Input:\n"
     "      --kind KIND        read every file as KIND: nold or pirk; in folders, read\n"
     "                         only the files of that kind\n"
@@ -54,6 +60,10 @@ const char kUsage[] =
     "Compare (readquib compare): the values of two files of one kind side by side,\n"
     "with their difference and relative difference; --csv, --json, --kind, and\n"
     "      --all              every value, not only those that differ\n"
+    "      --rtol R, --atol A two numbers a and b differ when |a - b| > A + R * |b|\n"
+    "                         (both 0 by default: only equal numbers are the same)\n"
+    "Two folders compare file by file, matched by their path below each folder;\n"
+    "files on one side only are listed, and count as a difference.\n"
     "\n"
     "A FOLDER is walked recursively, in name order; its files that tell no kind by\n"
     "a DIAGNOSTICS, GEOM, CONT or GEOX marker are skipped, unless their name ends\n"
@@ -69,6 +79,17 @@ const char kUsage[] =
 void PrintUsage()
 {
     std::printf(kUsage, WorkbookSupported() ? "" : " (not in this build: no libxlsxwriter)");
+}
+
+// The exit status of --help and --version: 0 only when the text went out.
+int Written()
+{
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "readquib: write error: %s\n", ErrorText(errno != 0 ? errno : EIO).c_str());
+        return kExitFailed;
+    }
+    return 0;
 }
 
 bool ParseJobs(const std::string& text, unsigned& jobs)
@@ -153,17 +174,29 @@ private:
                                               : UsageError("--jobs needs a number from 1 to 1024, not '" + text + "'");
     }
 
+    int ParseTolerance(const std::string& option, const std::string& text, double& target)
+    {
+        char* end = nullptr;
+        errno = 0;
+        const double value = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || errno != 0 || !(value >= 0.0) || value == HUGE_VAL) {
+            return UsageError(option + " needs a number of 0 or more, not '" + text + "'");
+        }
+        target = value;
+        return -1;
+    }
+
     int Long(const std::string& arg, std::size_t& i)
     {
         int status = -1;
         std::string value;
         if (arg == "--help") {
             PrintUsage();
-            return 0;
+            return Written();
         }
         if (arg == "--version") {
             std::puts("readquib " READQUIB_VERSION);
-            return 0;
+            return Written();
         }
         if (arg == "--csv") return SetFormat(Format::Csv);
         if (arg == "--json") return SetFormat(Format::Json);
@@ -192,6 +225,14 @@ private:
         }
         if (Value(arg, "--jobs", i, value, status)) {
             return status >= 0 ? status : Jobs(value);
+        }
+        if (options_.compare) {
+            for (const char* name : {"--rtol", "--atol"}) {
+                if (Value(arg, name, i, value, status)) {
+                    double& target = name[2] == 'r' ? options_.tolerance.rtol : options_.tolerance.atol;
+                    return status >= 0 ? status : ParseTolerance(name, value, target);
+                }
+            }
         }
         if (!options_.compare) {
             if (!options_.summary && Value(arg, "--xlsx", i, value, status)) {
@@ -228,11 +269,11 @@ private:
             const char c = arg[k];
             if (c == 'h') {
                 PrintUsage();
-                return 0;
+                return Written();
             }
             if (c == 'V') {
                 std::puts("readquib " READQUIB_VERSION);
-                return 0;
+                return Written();
             }
             if (c == 'v') {
                 options_.verbose = true;
@@ -264,7 +305,7 @@ private:
         }
         if (options_.compare) {
             if (options_.operands.size() != 2) {
-                return UsageError("compare needs two files");
+                return UsageError("compare needs two files or two folders");
             }
             return -1;
         }
@@ -273,6 +314,10 @@ private:
         }
         if (options_.format == Format::Workbook && !WorkbookSupported()) {
             return UsageError("--xlsx: this readquib was built without libxlsxwriter");
+        }
+        if (options_.format == Format::Workbook && options_.workbook == "-" && IsTerminal(stdout)) {
+            // As tools that write binary data do.
+            return UsageError("--xlsx -: standard output is a terminal; redirect it to a file or a pipe");
         }
         if (options_.operands.empty()) {
             return UsageError("no input files");
@@ -289,7 +334,7 @@ private:
 
 int UsageError(const std::string& message)
 {
-    std::fprintf(stderr, "readquib: %s\nTry 'readquib --help' for more information.\n", message.c_str());
+    std::fprintf(stderr, "readquib: %s\nTry 'readquib --help' for more information.\n", TerminalText(message).c_str());
     return kExitUsage;
 }
 
