@@ -1239,6 +1239,11 @@ class CompareArithmetic(unittest.TestCase):
             self.assertEqual((line["a"], line["b"], line["differs"]), (a, b, differs), (name, a, b))
             self.assertIsNone(line["difference"], name)
             self.assertIsNone(line["relative_difference"], name)
+        # The table gives each value not read as its state.
+        a, b = self.pair(nold_text(geom=False), nold_text(geom_cut=True))
+        table = run("compare", a, b).stdout.decode()
+        self.assertRegex(table, r"\n  Tube length +\(section not found\) +\(position not held\) +M\n")
+        self.assertRegex(table, r"\n  Shell diameter +\(section not found\) +0\.5 +M\n")
 
     def test_all_with_nothing_differing_in_full(self):
         a, b = self.pair(nold_text(), nold_text())
@@ -1442,6 +1447,8 @@ class VerboseSummary(unittest.TestCase):
             ((1, 0, 0, 0), "1 file read"),
             ((2, 0, 0, 0), "2 files read"),
             ((0, 1, 0, 0), "0 files read, 1 file in folders skipped (no kind told, or another kind)"),
+            ((0, 2, 0, 0), "0 files read, 2 files in folders skipped (no kind told, or another kind)"),
+            ((0, 0, 2, 0), "0 files read, 2 files left out by --glob"),
             ((1, 1, 1, 1), "1 file read, 1 file in folders skipped (no kind told, or another kind), "
                            "1 file left out by --glob, 1 entry neither a file nor a folder"),
             ((3, 2, 2, 2), "3 files read, 2 files in folders skipped (no kind told, or another kind), "
@@ -1454,6 +1461,9 @@ class VerboseSummary(unittest.TestCase):
             self.assertEqual(result.returncode, 0 if counts[0] else 1, (counts, result.stderr))
             lines = result.stderr.decode().splitlines()
             self.assertEqual(lines[-1], "readquib: " + summary, counts)
+            if not counts[0]:
+                self.assertIn("readquib: no file selected (%s)" % summary.split(", ", 1)[1].split(" (no kind")[0],
+                              lines, counts)
             skipped = sorted(l for l in lines if ": skipped: " in l)
             self.assertEqual(len(skipped), counts[1], counts)
             self.assertEqual(len(csv_rows(result.stdout)), 1 + counts[0], counts)
