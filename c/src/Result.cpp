@@ -83,7 +83,13 @@ void UnlockStream(FILE* stream)
 // into LF and stopped at 0x1A, and the copy keeps what it delivered. The
 // stream stays locked throughout: rows of a table that all read standard
 // input would otherwise take its blocks by turns.
-FILE* CopyToTemporary(FILE* stream, int& error)
+//
+// The copy holds kMostCopied bytes at most: a stream without end (a device
+// of zeros, a program that writes forever) is refused there, with `tooLong`
+// set, rather than filling the disk.
+constexpr size_t kMostCopied = size_t(256) << 20;
+
+FILE* CopyToTemporary(FILE* stream, int& error, bool& tooLong)
 {
     FILE* copy = tmpfile();
     if (copy == nullptr) {
@@ -92,14 +98,29 @@ FILE* CopyToTemporary(FILE* stream, int& error)
     }
     char block[16 * 1024];
     size_t got = 0;
+    size_t copied = 0;
     LockStream(stream);
     while ((got = fread(block, 1, sizeof block, stream)) > 0) {
+        copied += got;
+        if (copied > kMostCopied) {
+            tooLong = true;
+            UnlockStream(stream);
+            fclose(copy);
+            return nullptr;
+        }
         if (fwrite(block, 1, got, copy) != got) {
             error = errno != 0 ? errno : EIO;
             UnlockStream(stream);
             fclose(copy);
             return nullptr;
         }
+    }
+    // A stream that failed is not one that ended.
+    if (ferror(stream)) {
+        error = errno != 0 ? errno : EIO;
+        UnlockStream(stream);
+        fclose(copy);
+        return nullptr;
     }
     UnlockStream(stream);
     if (fflush(copy) != 0 || fseek(copy, 0, SEEK_SET) != 0) {
@@ -336,7 +357,10 @@ int ValueState(const readquib_result& result, const ValueEntry& value)
     return READQUIB_VALUE_READ;
 }
 
-int ReadInto(readquib_result& result, const char* path, int kind, int messages, char* reason)
+namespace {
+
+// `refusal`, when not null, is why the name cannot be opened at all.
+int ReadNamed(readquib_result& result, const char* path, const char* refusal, int kind, int messages, char* reason)
 {
     reason[0] = '\0';
     TextBuilder captured;
@@ -352,9 +376,13 @@ int ReadInto(readquib_result& result, const char* path, int kind, int messages, 
     readquib::InputFile file;
     FILE* stream = stdin;
     if (path != nullptr) {
-        if (!file.Open(path, readquib::PathForm::Utf8)) {
+        if (refusal != nullptr || !file.Open(path, readquib::PathForm::Utf8)) {
             // Printed as the C++ classes print it.
             readquib::Message("Unable to open input file : %s", path);
+            if (refusal != nullptr) {
+                SetReason(reason, refusal);
+                return READQUIB_ERROR_OPEN;
+            }
             SetReasonOfError(reason, file.Error());
             return file.Error() == ENOMEM ? READQUIB_ERROR_MEMORY : READQUIB_ERROR_OPEN;
         }
@@ -365,9 +393,15 @@ int ReadInto(readquib_result& result, const char* path, int kind, int messages, 
     readquib::InputFile copy;
     if (path == nullptr || (kind == READQUIB_KIND_AUTO && !IsSeekable(stream))) {
         int error = 0;
-        FILE* temporary = CopyToTemporary(stream, error);
+        bool tooLong = false;
+        errno = 0;
+        FILE* temporary = CopyToTemporary(stream, error, tooLong);
         if (temporary == nullptr) {
-            SetReasonOfError(reason, error);
+            if (tooLong) {
+                SetReason(reason, "longer than 256 MiB, the most that is read of a stream that cannot be read twice");
+            } else {
+                SetReasonOfError(reason, error);
+            }
             return READQUIB_ERROR_OPEN;
         }
         copy.Adopt(temporary);
@@ -395,6 +429,34 @@ int ReadInto(readquib_result& result, const char* path, int kind, int messages, 
     result.messagesLength = captured.Length();
     result.messages = captured.Release();
     return READQUIB_OK;
+}
+
+}  // namespace
+
+int ReadInto(readquib_result& result, const char* path, int kind, int messages, char* reason)
+{
+    return ReadNamed(result, path, nullptr, kind, messages, reason);
+}
+
+int ReadIntoUtf16(readquib_result& result, const uint16_t* path, int kind, int messages, char* reason)
+{
+    if (path == nullptr) {
+        return ReadNamed(result, nullptr, nullptr, kind, messages, reason);
+    }
+    // Windows opens the UTF-8 form by its wide name again, the caller's own.
+    // The name is freed however the read ends, an exception included.
+    struct Name {
+        char* text;
+        ~Name() { Release(text); }
+    };
+    bool wellFormed = true;
+    const Name name = {Utf16ToUtf8(path, &wellFormed)};
+    if (name.text == nullptr) {
+        reason[0] = '\0';
+        return READQUIB_ERROR_MEMORY;
+    }
+    return ReadNamed(result, name.text, wellFormed ? nullptr : "the file name is not UTF-16", kind, messages,
+                     reason);
 }
 
 int TellKindOfPath(const char* path, int* kind, char* reason)
