@@ -37,28 +37,8 @@
  * "_letter"; "geox_Shell_type_TEMA" is the three letters. The same names,
  * in the same order, are the readquib tool's and the Python package's.
  *
- *   NOLD  integers: diag_numofwarnings diag_numoffatalerrors geox_numdatapts
- *                   geox_Shell_type_frontendhead geox_Shell_type_shell
- *                   geox_Shell_type_rearendhead geox_Shell_numExch_series
- *                   geox_Shell_numExch_parallel geox_Bundle_numtubepasses
- *                   geox_Bundle_numtubes
- *         reals "M": geox_Shell_dia geox_Shell_LargeKShelldia
- *                   geox_Tube_outsidedia_lowfinrootdia geox_Tube_wallthick
- *                   geox_Tube_pitch geox_Tube_outsidedia geox_Tube_length
- *                   geox_Tube_lengtheffect
- *         letters:  geox_Shell_type_frontendhead_letter
- *                   geox_Shell_type_shell_letter
- *                   geox_Shell_type_rearendhead_letter  (1 letter each)
- *                   geox_Shell_type_TEMA                (3 letters)
- *   PIRK  integers: cont_numoferrors cont_numofwarnings cont_convdesignflags
- *                   cont_bestdesignnumber geox_numdatapts
- *                   geox_numExchinParallel altd_designnum
- *         reals:    geox_tot_ht_trs_SA "M2", geox_ExchVolume "M3",
- *                   geox_ExchWidth geox_EffectWidth geox_ExchDepth
- *                   geox_Exch1EffectLength geox_maxLen geox_maxWidth
- *                   geox_maxDepth geox_ExchLength "M",
- *                   altd_ExchWt_empty altd_ExchWt_fullwater
- *                   altd_ExchWt_oper "kg"
+ * readquib_value_info_at lists every value of a kind with its type, unit,
+ * section and label; docs/outputs.md documents them.
  *
  * Honest values: a value is READQUIB_VALUE_READ only when its section was
  * found and held its position (for the exchanger length and volume: every
@@ -234,7 +214,7 @@ READQUIBUTILC_API int readquib_kind(const readquib_result* result, int* kind);
  * none): "GEOM section not found", "GEOM section ends without its end
  * marker", "GEOM section too short for 4 values", "no ALTD section of the
  * best design 3; the last one read is of design 2"; for an error the reason,
- * "no DIAGNOSTICS or GEOM section found". *length, when not NULL, receives
+ * "no DIAGNOSTICS section, so GEOM was not read". *length, when not NULL, receives
  * the text's length without its zero; `text` may be NULL when text_size is
  * 0. */
 READQUIBUTILC_API int readquib_file_status(const readquib_result* result, int* status);

@@ -12,11 +12,7 @@ namespace {
 struct SectionEntry {
     int kind;
     const char* code;
-};
-
-constexpr SectionEntry kSections[] = {
-#define READQUIB_SECTION(kind, code) {READQUIB_KIND_##kind, #code},
-#include "catalogue/Sections.def"
+    bool design;  // read by the design search
 };
 
 constexpr bool SameText(const char* a, const char* b)
@@ -27,6 +23,11 @@ constexpr bool SameText(const char* a, const char* b)
     }
     return *a == *b;
 }
+
+constexpr SectionEntry kSections[] = {
+#define READQUIB_SECTION(kind, code, member, read, tellsKind) {READQUIB_KIND_##kind, #code, SameText(#read, "DESIGN")},
+#include "catalogue/Sections.def"
+};
 
 constexpr int IndexInKind(int kind, const char* code)
 {
@@ -53,7 +54,7 @@ constexpr int IndexInKind(int kind, const char* code)
 constexpr int COMPUTED = kComputed;
 
 const ValueEntry kValues[] = {
-#define READQUIB_VALUE(kind, section, member, getter, name, type, unit, label, position)             \
+#define READQUIB_VALUE(kind, section, member, getter, name, type, unit, label, position, field, conversion) \
     {READQUIB_KIND_##kind, IndexInKind(READQUIB_KIND_##kind, #section),                           \
      {name, label, unit, #section, READQUIB_TYPE_##type}, position,                               \
      READQUIB_GETTERS_##type(kind, member, getter)},
@@ -149,7 +150,12 @@ int SectionIndex(int kind, const char* code)
 
 int DesignSectionIndex(int kind)
 {
-    return IndexInKind(kind, "ALTD");
+    for (const SectionEntry& section : kSections) {
+        if (section.kind == kind && section.design) {
+            return IndexInKind(kind, section.code);
+        }
+    }
+    return -1;
 }
 
 }  // namespace readquib_c

@@ -190,16 +190,22 @@ bool Judge(readquib_result& result)
         }
     }
     if (!anyFound) {
-        // The reason alone: no section of the kind.
+        // The reason alone. The stream only moves forward: the search for
+        // the first section ran to the end of the file, so the sections
+        // after it were never reached.
         TextBuilder reason;
         reason.Append("no ");
-        for (int index = 0; index < sections; ++index) {
-            if (index > 0) {
-                reason.Append(index + 1 == sections ? " or " : ", ");
-            }
+        reason.Append(SectionCode(result.kind, 0));
+        reason.Append(" section");
+        // (ALTD, not even searched for without a best design, was not read either.)
+        for (int index = 1; index < sections; ++index) {
+            reason.Append(index == 1 ? ", so " : index + 1 == sections ? " and " : ", ");
             reason.Append(SectionCode(result.kind, index));
         }
-        reason.Append(" section found");
+        const int named = sections - 1;
+        if (named > 0) {
+            reason.Append(named == 1 ? " was not read" : " were not read");
+        }
         if (reason.Failed()) {
             return false;
         }

@@ -508,9 +508,17 @@ static const struct state_case state_cases[] = {
      {{"CONT", READQUIB_SECTION_ENDED}, {"GEOX", READQUIB_SECTION_ENDED}, {"ALTD", READQUIB_SECTION_ENDED}},
      {{"geox_ExchVolume", READQUIB_VALUE_READ}, {"altd_ExchWt_oper", READQUIB_VALUE_READ}}},
     /* Read as the other kind: none of its sections, an error. */
-    {"pirk_known.intout", READQUIB_KIND_NOLD, READQUIB_FILE_ERROR, "no DIAGNOSTICS or GEOM section found",
+    {"pirk_known.intout", READQUIB_KIND_NOLD, READQUIB_FILE_ERROR, "no DIAGNOSTICS section, so GEOM was not read",
      {{"DIAGNOSTICS", READQUIB_SECTION_NOT_FOUND}, {"GEOM", READQUIB_SECTION_NOT_FOUND}},
      {{"diag_numofwarnings", READQUIB_VALUE_NOT_FOUND}}},
+    {"nold_known.intout", READQUIB_KIND_PIRK, READQUIB_FILE_ERROR, "no CONT section, so GEOX and ALTD were not read",
+     {{"CONT", READQUIB_SECTION_NOT_FOUND}, {"GEOX", READQUIB_SECTION_NOT_FOUND}, {"ALTD", READQUIB_SECTION_NOT_READ}},
+     {{"cont_numoferrors", READQUIB_VALUE_NOT_FOUND}}},
+    /* GEOM, but no DIAGNOSTICS before it: the search for DIAGNOSTICS ran to
+     * the end of the file, and GEOM was never reached. */
+    {"kind_altd_first.intout", READQUIB_KIND_NOLD, READQUIB_FILE_ERROR, "no DIAGNOSTICS section, so GEOM was not read",
+     {{"DIAGNOSTICS", READQUIB_SECTION_NOT_FOUND}, {"GEOM", READQUIB_SECTION_NOT_FOUND}},
+     {{"geox_Tube_length", READQUIB_VALUE_NOT_FOUND}}},
 };
 
 static void check_state_case(const struct state_case* c, readquib_result* r)

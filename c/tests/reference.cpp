@@ -1,13 +1,15 @@
-// The values as the C++ result objects give them, each getter called by
-// hand: an independent counterpart to the C interface's table of names.
+// The values as the C++ result objects give them, through their own
+// getters: the counterpart of the C interface's table of getters.
 #include "reference.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "ReadQUIBUtil.h"
 #include "ReadQUIBUtilC.h"
+#include "support/EveryValue.h"
 
 namespace {
 
@@ -32,80 +34,28 @@ void AddLetters(std::string& out, const char* name, const char* letters, bool kn
     out += line;
 }
 
-#define INT(name, getter)      \
-    do {                       \
-        int v = 0;             \
-        getter(v);             \
-        AddInt(out, name, v);  \
-    } while (0)
-#define REAL(name, getter)             \
-    do {                               \
-        double v = 0.0;                \
-        char u[4] = {};                \
-        getter(v, u);                  \
-        AddReal(out, name, v, u);      \
-    } while (0)
-#define LETTERS(name, getter)                 \
-    do {                                      \
-        char t[8] = {};                       \
-        const bool known = getter(t);         \
-        AddLetters(out, name, t, known);      \
-    } while (0)
-
-std::string DumpNold(char* path)
-{
-    CQUIBNOLDINTOUTObj r(path);
+// Each getter the catalogue names, called on the C++ object: the names come
+// from the catalogue, the values from the C++ classes alone.
+struct Dump {
     std::string out;
-    INT("diag_numofwarnings", r.diag.Get_diag_numofwarnings);
-    INT("diag_numoffatalerrors", r.diag.Get_diag_numoffatalerrors);
-    INT("geox_numdatapts", r.geox.Get_geox_numdatapts);
-    INT("geox_Shell_type_frontendhead", r.geox.Get_geox_Shell_type_frontendhead);
-    INT("geox_Shell_type_shell", r.geox.Get_geox_Shell_type_shell);
-    INT("geox_Shell_type_rearendhead", r.geox.Get_geox_Shell_type_rearendhead);
-    INT("geox_Shell_numExch_series", r.geox.Get_geox_Shell_numExch_series);
-    INT("geox_Shell_numExch_parallel", r.geox.Get_geox_Shell_numExch_parallel);
-    REAL("geox_Shell_dia", r.geox.Get_geox_Shell_dia);
-    REAL("geox_Shell_LargeKShelldia", r.geox.Get_geox_Shell_LargeKShelldia);
-    REAL("geox_Tube_outsidedia_lowfinrootdia", r.geox.Get_geox_Tube_outsidedia_lowfinrootdia);
-    REAL("geox_Tube_wallthick", r.geox.Get_geox_Tube_wallthick);
-    REAL("geox_Tube_pitch", r.geox.Get_geox_Tube_pitch);
-    REAL("geox_Tube_outsidedia", r.geox.Get_geox_Tube_outsidedia);
-    REAL("geox_Tube_length", r.geox.Get_geox_Tube_length);
-    REAL("geox_Tube_lengtheffect", r.geox.Get_geox_Tube_lengtheffect);
-    INT("geox_Bundle_numtubepasses", r.geox.Get_geox_Bundle_numtubepasses);
-    INT("geox_Bundle_numtubes", r.geox.Get_geox_Bundle_numtubes);
-    LETTERS("geox_Shell_type_frontendhead_letter", r.geox.Get_geox_Shell_type_frontendhead);
-    LETTERS("geox_Shell_type_shell_letter", r.geox.Get_geox_Shell_type_shell);
-    LETTERS("geox_Shell_type_rearendhead_letter", r.geox.Get_geox_Shell_type_rearendhead);
-    LETTERS("geox_Shell_type_TEMA", r.geox.Get_geox_Shell_type_TEMA);
-    return out;
-}
+    void Integer(const char* name, bool, int value) { AddInt(out, name, value); }
+    void Real(const char* name, bool, double value, const char* written, const char*)
+    {
+        AddReal(out, name, value, std::string(written, strnlen(written, readquib_test::kTextBufferSize)).c_str());
+    }
+    void Letters(const char* name, bool known, const char* written)
+    {
+        AddLetters(out, name, std::string(written, strnlen(written, readquib_test::kTextBufferSize)).c_str(), known);
+    }
+};
 
-std::string DumpPirk(char* path)
+template <typename Result>
+std::string DumpAll(char* path)
 {
-    CQUIBPIRKINTOUTObj r(path);
-    std::string out;
-    INT("cont_numoferrors", r.cont.Get_cont_numoferrors);
-    INT("cont_numofwarnings", r.cont.Get_cont_numofwarnings);
-    INT("cont_convdesignflags", r.cont.Get_cont_convdesignflags);
-    INT("cont_bestdesignnumber", r.cont.Get_cont_bestdesignnumber);
-    INT("geox_numdatapts", r.geox.Get_geox_numdatapts);
-    REAL("geox_tot_ht_trs_SA", r.geox.Get_geox_tot_ht_trs_SA);
-    INT("geox_numExchinParallel", r.geox.Get_geox_numExchinParallel);
-    REAL("geox_ExchWidth", r.geox.Get_geox_ExchWidth);
-    REAL("geox_EffectWidth", r.geox.Get_geox_EffectWidth);
-    REAL("geox_ExchDepth", r.geox.Get_geox_ExchDepth);
-    REAL("geox_Exch1EffectLength", r.geox.Get_geox_Exch1EffectLength);
-    REAL("geox_maxLen", r.geox.Get_geox_maxLen);
-    REAL("geox_maxWidth", r.geox.Get_geox_maxWidth);
-    REAL("geox_maxDepth", r.geox.Get_geox_maxDepth);
-    REAL("geox_ExchLength", r.geox.Get_geox_ExchLength);
-    REAL("geox_ExchVolume", r.geox.Get_geox_ExchVolume);
-    INT("altd_designnum", r.altd.Get_altd_designnum);
-    REAL("altd_ExchWt_empty", r.altd.Get_altd_ExchWt_empty);
-    REAL("altd_ExchWt_fullwater", r.altd.Get_altd_ExchWt_fullwater);
-    REAL("altd_ExchWt_oper", r.altd.Get_altd_ExchWt_oper);
-    return out;
+    Result r(path);
+    Dump dump;
+    readquib_test::ForEveryValue(r, dump);
+    return dump.out;
 }
 
 }  // namespace
@@ -113,7 +63,8 @@ std::string DumpPirk(char* path)
 extern "C" int reference_dump(const char* path, int kind, char* out, size_t size)
 {
     std::vector<char> writable(path, path + std::string(path).size() + 1);
-    const std::string text = kind == READQUIB_KIND_NOLD ? DumpNold(writable.data()) : DumpPirk(writable.data());
+    const std::string text = kind == READQUIB_KIND_NOLD ? DumpAll<CQUIBNOLDINTOUTObj>(writable.data())
+                                                  : DumpAll<CQUIBPIRKINTOUTObj>(writable.data());
     if (text.size() + 1 > size) {
         return 0;
     }

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "ReadQUIBUtil.h"
+#include "catalogue/Catalogue.h"
 #include "frame/Messages.h"
 #include "intout/Conversions.h"
 #include "intout/TextLine.h"
@@ -13,8 +14,30 @@ namespace readquib {
 
 namespace {
 
-// GEOX: the count of exchangers in series, by the integer conversion.
-constexpr uint64_t kExchangersInSeries = 20;
+// The exchanger length and volume: the count of exchangers in series, and
+// the last of each exchanger's three lengths, all in one section, with
+// every other value the volume uses before them.
+constexpr const char* kLengthSection = "GEOX";
+constexpr int kExchangersInSeries = catalogue::PositionOf(kKindPIRK, kLengthSection, "numExchinSeries");
+constexpr int kLastLengthOf[] = {
+    catalogue::PositionOf(kKindPIRK, kLengthSection, "Exch1ExtraLength2"),
+    catalogue::PositionOf(kKindPIRK, kLengthSection, "Exch2ExtraLength2"),
+    catalogue::PositionOf(kKindPIRK, kLengthSection, "Exch3ExtraLength2"),
+};
+constexpr bool LengthInputsHold()
+{
+    const char* const before[] = {"numExchinSeries", "numExchinParallel", "ExchWidth", "ExchDepth",
+                                  "Exch1EffectLength", "Exch1ExtraLength1"};
+    for (const char* field : before) {
+        const int position = catalogue::PositionOf(kKindPIRK, kLengthSection, field);
+        if (position < 0 || position >= kLastLengthOf[0]) {
+            return false;
+        }
+    }
+    return kLastLengthOf[0] < kLastLengthOf[1] && kLastLengthOf[1] < kLastLengthOf[2];
+}
+static_assert(LengthInputsHold(), "the exchanger length's inputs are not where its rule looks for them");
+constexpr int kLengthSectionIndex = catalogue::SectionIndex(kKindPIRK, kLengthSection);
 
 // Installs, for one read, a listener that keeps the messages where the
 // thread's listener sent them and records each section in the report.
@@ -27,11 +50,11 @@ public:
     SectionRecorder(const SectionRecorder&) = delete;
     SectionRecorder& operator=(const SectionRecorder&) = delete;
 
-    // The section reader's next calls are of section `index`.
-    void Begin(int index, bool pirkGeometry = false)
+    // The section reader's next calls are of section `index` of `kind`.
+    void Begin(Kind kind, int index)
     {
         current_ = index;
-        pirkGeometry_ = pirkGeometry;
+        pirkGeometry_ = kind == kKindPIRK && index == kLengthSectionIndex;
         report_.sections[index].searched = true;
     }
 
@@ -62,7 +85,8 @@ private:
         section.ended = seen.ended;
         section.tokens = seen.tokens;
         if (self.pirkGeometry_) {
-            self.report_.exchangersInSeries = ToInteger(seen.list->At(kExchangersInSeries));
+            self.report_.exchangersInSeries =
+                ToInteger(seen.list->At(static_cast<uint64_t>(kExchangersInSeries)));
         }
         ++self.found_;
     }
@@ -77,52 +101,117 @@ private:
 
 }  // namespace
 
-void ReadNoldSections(FILE* stream, CQUIBNOLDINTOUTObj_DIAG& diag, CQUIBNOLDINTOUTObj_GEOX& geom,
-                      ReadReport* report)
+namespace {
+
+template <Kind kind, typename Section>
+bool LoadOnce(FILE* stream, Section& section)
 {
+    if constexpr (kind == kKindNOLD) {
+        return section.LoadQUIBNOLDData(stream);
+    } else {
+        return section.LoadQUIBPIRKData(stream);
+    }
+}
+
+template <Kind kind, typename Section>
+bool LoadDesign(FILE* stream, Section& section, int design)
+{
+    if constexpr (kind == kKindNOLD) {
+        return section.LoadQUIBNOLDData(stream, design);
+    } else {
+        return section.LoadQUIBPIRKData(stream, design);
+    }
+}
+
+// The one of `sections` that is a `Wanted`.
+template <typename Wanted, typename First, typename... Rest>
+Wanted& Pick(First& first, Rest&... rest)
+{
+    if constexpr (catalogue::IsSame<Wanted, First>::value) {
+        return first;
+    } else {
+        return Pick<Wanted>(rest...);
+    }
+}
+
+// Reads section `index` of the kind by its read rule.
+template <Kind kind, typename Section, typename... Sections>
+void ReadOne(FILE* stream, SectionRecorder* recorder, ReadReport* report, Section& section, Sections&... all)
+{
+    using Traits = catalogue::SectionOf<Section>;
+    static_assert(Traits::kKind == kind, "a section of another kind");
+    if constexpr (Traits::kRead == catalogue::kReadONCE) {
+        if (recorder != nullptr) {
+            recorder->Begin(kind, Traits::kIndex);
+        }
+        LoadOnce<kind>(stream, section);
+    } else {
+        using Design = catalogue::DesignOf<Section>;
+        int wanted = 0;
+        (Pick<typename Design::Wanted>(all...).*Design::kWanted)(wanted);
+        if (report != nullptr) {
+            report->bestDesign = wanted;
+        }
+        // Design 0 or below: the section keeps what it held.
+        if (wanted <= 0) {
+            return;
+        }
+        if (recorder == nullptr) {
+            LoadDesign<kind>(stream, section, wanted);
+            return;
+        }
+        const int before = recorder->SectionsFound();
+        recorder->Begin(kind, Traits::kIndex);
+        report->ownDesignFound = LoadDesign<kind>(stream, section, wanted);
+        report->altdSectionsRead = recorder->SectionsFound() - before;
+    }
+}
+
+// Whether the section classes stand in their reading order.
+template <typename... Sections>
+constexpr bool InOrder()
+{
+    constexpr int indices[] = {catalogue::SectionOf<Sections>::kIndex...};
+    for (int i = 0; i < static_cast<int>(sizeof...(Sections)); ++i) {
+        if (indices[i] != i) {
+            return false;
+        }
+    }
+    return true;
+}
+// Reads the kind's sections, given in the order of Sections.def.
+template <Kind kind, typename... Sections>
+void ReadInOrder(FILE* stream, ReadReport* report, Sections&... sections)
+{
+    static_assert(sizeof...(Sections) == static_cast<size_t>(catalogue::SectionCount(kind)),
+                  "not every section of the kind");
+    static_assert(InOrder<Sections...>(), "the sections are handed over in another order");
     if (report == nullptr) {
-        diag.LoadQUIBNOLDData(stream);
-        geom.LoadQUIBNOLDData(stream);
+        (ReadOne<kind>(stream, nullptr, nullptr, sections, sections...), ...);
         return;
     }
     SectionRecorder recorder(*report);
-    recorder.Begin(0);
-    diag.LoadQUIBNOLDData(stream);
-    recorder.Begin(1);
-    geom.LoadQUIBNOLDData(stream);
+    (ReadOne<kind>(stream, &recorder, report, sections, sections...), ...);
+}
+
+}  // namespace
+
+void ReadNoldSections(FILE* stream, CQUIBNOLDINTOUTObj_DIAG& diag, CQUIBNOLDINTOUTObj_GEOX& geom,
+                      ReadReport* report)
+{
+    ReadInOrder<kKindNOLD>(stream, report, diag, geom);
 }
 
 void ReadPirkSections(FILE* stream, CQUIBPIRKINTOUTObj_CONT& cont, CQUIBPIRKINTOUTObj_GEOX& geox,
                       CQUIBPIRKINTOUTObj_ALTD& altd, ReadReport* report)
 {
-    if (report == nullptr) {
-        cont.LoadQUIBPIRKData(stream);
-        geox.LoadQUIBPIRKData(stream);
-        int bestDesign = 0;
-        cont.Get_cont_bestdesignnumber(bestDesign);
-        // Design 0 or below: altd keeps what it held.
-        if (bestDesign > 0) {
-            altd.LoadQUIBPIRKData(stream, bestDesign);
-        }
-        return;
-    }
-    SectionRecorder recorder(*report);
-    recorder.Begin(0);
-    cont.LoadQUIBPIRKData(stream);
-    recorder.Begin(1, true);
-    geox.LoadQUIBPIRKData(stream);
-    cont.Get_cont_bestdesignnumber(report->bestDesign);
-    if (report->bestDesign > 0) {
-        const int before = recorder.SectionsFound();
-        recorder.Begin(2);
-        report->ownDesignFound = altd.LoadQUIBPIRKData(stream, report->bestDesign);
-        report->altdSectionsRead = recorder.SectionsFound() - before;
-    }
+    ReadInOrder<kKindPIRK>(stream, report, cont, geox, altd);
 }
 
 uint64_t ExchangerLengthPosition(int exchangersInSeries)
 {
-    return exchangersInSeries > 2 ? 29 : exchangersInSeries > 1 ? 26 : 23;
+    const int last = kLastLengthOf[exchangersInSeries > 2 ? 2 : exchangersInSeries > 1 ? 1 : 0];
+    return static_cast<uint64_t>(last);
 }
 
 namespace {
@@ -161,13 +250,12 @@ bool ReadPirkFile(const char* path, CQUIBPIRKINTOUTObj_CONT& cont, CQUIBPIRKINTO
 
 Kind TellKind(FILE* stream)
 {
-    // ALTD follows the sections that tell the kind; it tells nothing.
     struct Telling {
         const char* marker;
         Kind kind;
     };
     static const Telling kTelling[] = {
-#define READQUIB_SECTION(kind, code) {" %%" #code, kKind##kind},
+#define READQUIB_SECTION(kind, code, member, read, tellsKind) {tellsKind ? " %%" #code : nullptr, kKind##kind},
 #include "catalogue/Sections.def"
     };
     constexpr size_t kCompared = 7;
@@ -177,7 +265,7 @@ Kind TellKind(FILE* stream)
             continue;
         }
         for (const Telling& telling : kTelling) {
-            if (strcmp(telling.marker, " %%ALTD") != 0 && strncmp(line, telling.marker, kCompared) == 0) {
+            if (telling.marker != nullptr && strncmp(line, telling.marker, kCompared) == 0) {
                 return telling.kind;
             }
         }

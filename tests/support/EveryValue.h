@@ -54,7 +54,7 @@ void ForEveryValue(Result& result, Visitor& visit)
         const bool flag = result.member.getter(written);         \
         visit.Letters(name, flag, written);                      \
     }
-#define READQUIB_VALUE(kind, section, member, getter, name, type, unit, label, position) \
+#define READQUIB_VALUE(kind, section, member, getter, name, type, unit, label, position, field, conversion) \
     if constexpr (READQUIB_EVERY_VALUE_KIND_##kind) {                                     \
         READQUIB_EVERY_VALUE_##type(member, getter, name, unit)                           \
     }

@@ -27,7 +27,7 @@ struct IsSame<A, A> {
 template <typename Section, typename Visitor>
 void ForEachValueOf(Section& section, Visitor& visit)
 {
-#define READQUIB_VALUE(kind, code, member, getter, name, type, unit, label, position)                    \
+#define READQUIB_VALUE(kind, code, member, getter, name, type, unit, label, position, field, conversion) \
     if constexpr (section_values_detail::IsSame<Section, decltype(CQUIB##kind##INTOUTObj::member)>::value) { \
         READQUIB_VISIT_##type(getter, name, unit);                                                      \
     }

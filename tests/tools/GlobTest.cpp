@@ -4,6 +4,7 @@
 // runs for minutes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <string>
 

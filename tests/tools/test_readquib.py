@@ -30,20 +30,26 @@ GOLDEN = os.path.join(ROOT, "tests", "tools", "golden")
 EXAMPLES = ["examples/shell-and-tube.intout", "examples/plate-fin.intout"]
 TOOL = None
 
-NOLD_UNITS = {
-    "geox_Shell_dia": "M", "geox_Shell_LargeKShelldia": "M", "geox_Tube_outsidedia_lowfinrootdia": "M",
-    "geox_Tube_wallthick": "M", "geox_Tube_pitch": "M", "geox_Tube_outsidedia": "M", "geox_Tube_length": "M",
-    "geox_Tube_lengtheffect": "M",
-}
-NOLD_LETTERS = ["geox_Shell_type_frontendhead_letter", "geox_Shell_type_shell_letter",
-                "geox_Shell_type_rearendhead_letter", "geox_Shell_type_TEMA"]
-PIRK_UNITS = {
-    "geox_tot_ht_trs_SA": "M2", "geox_ExchWidth": "M", "geox_EffectWidth": "M",
-    "geox_ExchDepth": "M", "geox_Exch1EffectLength": "M", "geox_maxLen": "M",
-    "geox_maxWidth": "M", "geox_maxDepth": "M", "geox_ExchLength": "M",
-    "geox_ExchVolume": "M3", "altd_ExchWt_empty": "kg", "altd_ExchWt_fullwater": "kg",
-    "altd_ExchWt_oper": "kg",
-}
+LISTING = os.path.join(ROOT, "tests", "catalogue", "values.txt")
+REMAKE = "if the change is meant, remake the golden files with tests/remake_golden.sh"
+
+
+def listed_values(kind):
+    """The catalogue's values of a kind, in order, from the checked-in listing
+    (tests/catalogue/values.txt, held to the catalogue by the suite): name,
+    type and unit ("" for none)."""
+    values = []
+    with open(LISTING) as f:
+        for line in f:
+            words = line.split()
+            if words and words[0] == "value" and words[1] == kind:
+                values.append((words[3], words[4], "" if words[5] == "-" else words[5]))
+    return values
+
+
+NOLD_UNITS = {name: unit for name, _, unit in listed_values("NOLD") if unit}
+NOLD_LETTERS = [name for name, kind, _ in listed_values("NOLD") if kind == "LETTERS"]
+PIRK_UNITS = {name: unit for name, _, unit in listed_values("PIRK") if unit}
 FILE_COLUMNS = ["path", "kind", "status", "problems", "sections"]
 
 
@@ -131,7 +137,7 @@ class GoldenOutput(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stderr, b"")
         with open(os.path.join(GOLDEN, golden), "rb") as f:
-            self.assertEqual(result.stdout.decode(), f.read().decode())
+            self.assertEqual(result.stdout.decode(), f.read().decode(), "tests/tools/golden/%s; %s" % (golden, REMAKE))
 
     def test_table(self):
         self.check([], "examples.txt")
@@ -166,7 +172,7 @@ class JsonOutput(unittest.TestCase):
                          (EXAMPLES[0], "nold", "ok", []))
         self.assertEqual(nold["sections"], {"DIAGNOSTICS": "ended", "GEOM": "ended"})
         values = nold["values"]
-        self.assertEqual(len(values), 22)
+        self.assertEqual(len(values), len(listed_values("NOLD")))
         for key, value in values.items():
             self.assertEqual(value.get("unit"), NOLD_UNITS.get(key), key)
             self.assertNotIn("state", value, key)
@@ -183,7 +189,7 @@ class JsonOutput(unittest.TestCase):
         self.assertEqual(pirk["kind"], "pirk")
         self.assertEqual(pirk["sections"], {"CONT": "ended", "GEOX": "ended", "ALTD": "ended"})
         values = pirk["values"]
-        self.assertEqual(len(values), 20)
+        self.assertEqual(len(values), len(listed_values("PIRK")))
         for key, value in values.items():
             self.assertEqual(value.get("unit"), PIRK_UNITS.get(key), key)
         self.assertEqual(values["geox_ExchVolume"]["value"], 20.916000000000004)
@@ -462,7 +468,7 @@ class Errors(unittest.TestCase):
             (["--labels", "x"], "--labels goes with --csv"),
             (["-", "-"], "standard input can be read only once"),
             (["--files-from", "-", "-"], "standard input can be read only once"),
-            (["compare", "x"], "compare needs two files"),
+            (["compare", "x"], "compare needs two files or two folders"),
         ]
         for args, message in cases:
             result = run(*args)
@@ -548,8 +554,8 @@ class Inputs(unittest.TestCase):
         folder = self.tree()
         cases = [
             (["--glob", "*.intout"], ["a.intout", "b/deep/n1.intout", "c/n3.intout"]),
-            (["--glob", "b/**"], ["b/deep/n1.intout", "b/p2.out"]),
-            (["--glob", "b/*"], ["b/p2.out"]),
+            (["--glob", "b/**/?[0-9]*"], ["b/deep/n1.intout", "b/p2.out"]),
+            (["--glob", "b/p*"], ["b/p2.out"]),
             (["--glob", "*.intout", "--glob", "!n[0-2]*"], ["a.intout", "c/n3.intout"]),
             (["--kind", "pirk"], ["b/p2.out"]),
         ]
@@ -828,6 +834,146 @@ class Compare(unittest.TestCase):
             self.assertIn(message, result.stderr.decode())
         with open(os.path.join(ROOT, EXAMPLES[1]), "rb") as f:
             self.assertEqual(run("compare", EXAMPLES[1], "-", stdin=f.read()).returncode, 0)
+
+def ooxml_unescaped(text):
+    """A workbook cell's text as Excel reads it: _xHHHH_ is the character."""
+    import re
+    return re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), text)
+
+
+def contents(path):
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def limited(resource, value):
+    import resource as r
+    def set_limit():
+        r.setrlimit(resource, (value, value))
+    return set_limit
+
+
+class Hostile(unittest.TestCase):
+    """Inputs and surroundings an attacker or an unlucky user brings: the
+    output is whole, or the run says what failed and exits non-zero."""
+
+    def workbook_test(self):
+        if b"not in this build" in run("--help").stdout:
+            self.skipTest("readquib built without libxlsxwriter")
+
+    def leftovers(self, folder, book):
+        return [n for n in os.listdir(folder) if n.startswith(os.path.basename(book) + ".")]
+
+    def test_a_workbook_is_complete_or_absent(self):
+        import resource
+        self.workbook_test()
+        folder = Folder(self)
+        names = [folder.write("f%03d.intout" % i, nold_text(warnings=i)) for i in range(300)]
+        book = os.path.join(folder.path, "results.xlsx")
+        old = folder.write("old.xlsx", b"an older workbook")
+        # The rows' temporary files, then the workbook, run into the file
+        # size limit, as into a full disk.
+        for target, limit in ((book, 16 * 1024), (old, 16 * 1024), (book, 200 * 1024)):
+            before = contents(target)
+            result = subprocess.run([TOOL, "--xlsx", target, *names], capture_output=True, timeout=120,
+                                    preexec_fn=limited(resource.RLIMIT_FSIZE, limit))
+            self.assertEqual(result.returncode, 1, (limit, result.stderr))
+            self.assertRegex(result.stderr.decode(), r"^readquib: %s: .*File too large\n$" % target)
+            self.assertEqual(contents(target), before, "the file is left as it was")
+            self.assertEqual(self.leftovers(folder.path, target), [])
+        result = run("--xlsx", book, *names)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        import openpyxl
+        self.assertEqual(openpyxl.load_workbook(book, read_only=True)["nold"].max_row, 302)
+        self.assertEqual(self.leftovers(folder.path, book), [])
+
+    def test_a_workbook_never_replaces_an_input(self):
+        self.workbook_test()
+        folder = Folder(self)
+        first = folder.write("a.intout", nold_text())
+        second = folder.write("b.intout", nold_text())
+        os.symlink(first, os.path.join(folder.path, "link.intout"))
+        listing = folder.write("list", first + "\n")
+        cases = [
+            ([first, second], first),
+            ([first, second], "./" + os.path.relpath(first)),
+            ([os.path.join(folder.path, "link.intout")], first),
+            (["--files-from", listing], first),
+        ]
+        for inputs, book in cases:
+            result = run("--xlsx", book, *inputs)
+            self.assertEqual(result.returncode, 2, (inputs, book))
+            self.assertIn(b"is also an input file", result.stderr)
+            with open(first) as f:
+                self.assertEqual(f.read(), nold_text().replace("\r\n", "\n"))
+        # A walked folder's own old workbook is only skipped, and replaced.
+        book = os.path.join(folder.path, "results.xlsx")
+        for _ in range(2):
+            result = run("--xlsx", book, folder.path)
+            self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_a_sheet_full_goes_on_in_the_next(self):
+        self.workbook_test()
+        import openpyxl
+        folder = Folder(self)
+        count = 1048574 + 6
+        listing = folder.write("list", "".join("missing-%d\n" % i for i in range(count)))
+        book = os.path.join(folder.path, "many.xlsx")
+        result = subprocess.run([TOOL, "--xlsx", book, "--files-from", listing], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, timeout=280)
+        self.assertEqual(result.returncode, 1)
+        wb = openpyxl.load_workbook(book, read_only=True)
+        self.assertEqual(wb.sheetnames, ["unreadable", "unreadable (2)"])
+        second = [[c.value for c in r] for r in wb["unreadable (2)"].iter_rows()]
+        self.assertEqual(second[:2], [["Path", "Kind", "Reason"], ["path", "kind", "problems"]])
+        self.assertEqual([r[0] for r in second[2:]], ["missing-%d" % i for i in range(count - 6, count)])
+        self.assertEqual(wb["unreadable"].max_row, 1048576)
+        self.assertIn("a sheet holds 1,048,576 rows; the rest go on in a next sheet, nold (2)",
+                      " ".join(run("--help").stdout.decode().split()))
+
+    def test_names_a_workbook_cell_cannot_hold_as_they_are(self):
+        self.workbook_test()
+        import openpyxl
+        folder = Folder(self)
+        names = ["esc\x1b]0;title\x07.intout", "clear\x1b[2J.intout", "non\ufffe\uffffchar.intout",
+                 "_x0041_.intout", "tab\there.intout"]
+        paths = [folder.write(n, nold_text()) for n in names]
+        book = os.path.join(folder.path, "names.xlsx")
+        result = run("--xlsx", book, *paths)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        cells = [r[0] for r in openpyxl.load_workbook(book)["nold"].iter_rows(min_row=3, values_only=True)]
+        self.assertEqual([ooxml_unescaped(c) for c in cells], paths)
+
+        # A name longer than a cell holds is cut, with a mark, and said.
+        long_name = "x" * 40000
+        result = run("--xlsx", book, "--files-from", "-", stdin=long_name.encode() + b"\n")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("1 text was cut to the 32,767 characters a cell holds", result.stderr.decode())
+        cell = openpyxl.load_workbook(book)["unreadable"].cell(3, 1).value
+        self.assertEqual(cell, "x" * 32766 + "\u2026")
+
+    def test_closed_standard_streams(self):
+        self.workbook_test()
+        import openpyxl
+        folder = Folder(self)
+        cut = folder.write("cut.intout", nold_text(geom_cut=True))
+        book = os.path.join(folder.path, "r.xlsx")
+        # With no standard error, the warnings go nowhere, not into the workbook.
+        result = subprocess.run([TOOL, "--xlsx", book, cut, cut], stdout=subprocess.PIPE, timeout=60,
+                                preexec_fn=lambda: os.close(2))
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(openpyxl.load_workbook(book)["nold"].max_row, 4)
+        # With no standard input, "-" is an empty file, never another file's data.
+        files = [folder.write("f%02d.intout" % i, nold_text(warnings=i)) for i in range(20)]
+        for _ in range(5):
+            result = subprocess.run([TOOL, "--csv", *files[:10], "-", *files[10:]], capture_output=True,
+                                    timeout=60, preexec_fn=lambda: os.close(0))
+            rows = csv_dicts(result.stdout)
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual([r["path"] for r in rows], files[:10] + ["-"] + files[10:])
+            self.assertEqual((rows[10]["status"], rows[10]["kind"]), ("error", ""))
 
 
 if __name__ == "__main__":

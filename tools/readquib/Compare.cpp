@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,9 @@
 #include "Catalogue.h"
 #include "Output.h"
 #include "Platform.h"
+#include "Reader.h"
 #include "Record.h"
+#include "Inputs.h"
 #include "Text.h"
 
 namespace readquib_tool {
@@ -39,7 +43,21 @@ struct Line {
     bool relativeExists = false;
 };
 
-Line Compare(const ValueColumn& column, const Value& a, const Value& b)
+// Whether two read numbers are the same within the tolerance: they differ
+// when |a - b| > atol + rtol * |b|. NaN equals a NaN of the same sign, an
+// infinity only itself.
+bool Within(double a, double b, const Tolerance& tolerance)
+{
+    if (SameReal(a, b)) {
+        return true;
+    }
+    if (!std::isfinite(a) || !std::isfinite(b)) {
+        return false;
+    }
+    return std::fabs(a - b) <= tolerance.atol + tolerance.rtol * std::fabs(b);
+}
+
+Line Compare(const ValueColumn& column, const Value& a, const Value& b, const Tolerance& tolerance)
 {
     Line line{&column, &a, &b};
     const bool readA = IsRead(a), readB = IsRead(b);
@@ -49,14 +67,14 @@ Line Compare(const ValueColumn& column, const Value& a, const Value& b)
     }
     switch (column.type) {
     case READQUIB_TYPE_INTEGER:
-        line.differs = a.integer != b.integer;
+        line.differs = !Within(a.integer, b.integer, tolerance);
         line.numeric = true;
         line.difference = static_cast<double>(b.integer) - static_cast<double>(a.integer);
         break;
     case READQUIB_TYPE_REAL:
-        line.differs = !SameReal(a.real, b.real);
+        line.differs = !Within(a.real, b.real, tolerance);
         line.numeric = true;
-        line.difference = line.differs ? b.real - a.real : 0.0;
+        line.difference = SameReal(a.real, b.real) ? 0.0 : b.real - a.real;
         break;
     default: line.differs = a.letters != b.letters || a.known != b.known; return line;
     }
@@ -143,23 +161,31 @@ void WriteTable(Output& out, const Record& a, const Record& b, const std::vector
     out.Put(text);
 }
 
-void WriteCsv(Output& out, const std::vector<Line>& lines)
+std::vector<std::string> CsvFields(const Line& line)
 {
-    std::string text = "name,label,unit,a,b,difference,relative_difference,differs\n";
-    for (const Line& line : lines) {
-        const std::vector<std::string> fields = {
-            line.column->name, line.column->label, line.column->unit,
+    return {line.column->name, line.column->label, line.column->unit,
             Text(*line.column, *line.a), Text(*line.column, *line.b),
             line.numeric ? FormatReal(line.difference) : "",
             line.numeric && line.relativeExists ? FormatReal(line.relative) : "",
             line.differs ? "true" : "false"};
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0) {
-                text += ',';
-            }
-            AppendCsvField(text, fields[i]);
+}
+
+void AppendCsvRow(std::string& text, const std::vector<std::string>& fields)
+{
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            text += ',';
         }
-        text += '\n';
+        AppendCsvField(text, fields[i]);
+    }
+    text += '\n';
+}
+
+void WriteCsv(Output& out, const std::vector<Line>& lines)
+{
+    std::string text = "name,label,unit,a,b,difference,relative_difference,differs\n";
+    for (const Line& line : lines) {
+        AppendCsvRow(text, CsvFields(line));
     }
     out.Put(text);
 }
@@ -174,22 +200,25 @@ std::string JsonFile(const Record& record)
     return text + "]}";
 }
 
+std::string JsonOfLine(const Line& line)
+{
+    std::string text = "{\"name\": " + JsonString(line.column->name);
+    if (!line.column->unit.empty()) {
+        text += ", \"unit\": " + JsonString(line.column->unit);
+    }
+    text += ", \"a\": " + Json(*line.column, *line.a) + ", \"b\": " + Json(*line.column, *line.b);
+    text += ", \"difference\": " + (line.numeric ? JsonReal(line.difference) : std::string("null"));
+    text += ", \"relative_difference\": " +
+            (line.numeric && line.relativeExists ? JsonReal(line.relative) : std::string("null"));
+    return text + std::string(", \"differs\": ") + (line.differs ? "true" : "false") + "}";
+}
+
 void WriteJson(Output& out, const Record& a, const Record& b, const std::vector<Line>& lines)
 {
     std::string text = "{\n  \"kind\": \"" + KindName(a.kind) + "\",\n  \"a\": " + JsonFile(a) +
                        ",\n  \"b\": " + JsonFile(b) + ",\n  \"values\": [";
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
-        text += i > 0 ? ",\n    " : "\n    ";
-        text += "{\"name\": " + JsonString(line.column->name);
-        if (!line.column->unit.empty()) {
-            text += ", \"unit\": " + JsonString(line.column->unit);
-        }
-        text += ", \"a\": " + Json(*line.column, *line.a) + ", \"b\": " + Json(*line.column, *line.b);
-        text += ", \"difference\": " + (line.numeric ? JsonReal(line.difference) : std::string("null"));
-        text += ", \"relative_difference\": " +
-                (line.numeric && line.relativeExists ? JsonReal(line.relative) : std::string("null"));
-        text += std::string(", \"differs\": ") + (line.differs ? "true" : "false") + "}";
+        text += (i > 0 ? ",\n    " : "\n    ") + JsonOfLine(lines[i]);
     }
     text += lines.empty() ? "]\n}\n" : "\n  ]\n}\n";
     out.Put(text);
@@ -200,52 +229,281 @@ Input InputOf(const std::string& name)
     return {name, name == "-" ? Input::Origin::Stdin : Input::Origin::Named, ""};
 }
 
-}  // namespace
+// Two records side by side: why they cannot be compared, or their lines
+// (those that differ, or all of them with --all).
+struct Pair {
+    std::string relative;  // folders: the path below A and B
+    const Record* a = nullptr;
+    const Record* b = nullptr;
+    std::string trouble;  // why they cannot be compared; "" when they can
+    bool differs = false;
+    std::vector<Line> lines;
+};
 
-int RunCompare(const Options& options)
+std::string Reasons(const Record& record)
 {
-    const Record a = ReadInput(InputOf(options.operands[0].text), options.kind, false);
-    const Record b = ReadInput(InputOf(options.operands[1].text), options.kind, false);
-    bool trouble = false;
+    std::string reasons;
+    for (const std::string& problem : record.problems) {
+        reasons += (reasons.empty() ? "" : "; ") + problem;
+    }
+    return reasons;
+}
+
+void ComparePair(Pair& pair, const Options& options)
+{
+    const Record& a = *pair.a;
+    const Record& b = *pair.b;
     for (const Record* record : {&a, &b}) {
         if (record->status == READQUIB_FILE_ERROR) {
-            std::string reasons;
-            for (const std::string& problem : record->problems) {
-                reasons += (reasons.empty() ? "" : "; ") + problem;
-            }
-            std::fprintf(stderr, "readquib: %s: %s\n", record->path.c_str(), reasons.c_str());
-            trouble = true;
+            pair.trouble += (pair.trouble.empty() ? "" : "; ") + record->path + ": " + Reasons(*record);
         }
     }
-    if (trouble) {
-        return kTrouble;
+    if (!pair.trouble.empty()) {
+        return;
     }
     if (a.kind != b.kind) {
-        std::fprintf(stderr, "readquib: %s is a %s file and %s a %s file: only files of one kind compare\n",
-                     a.path.c_str(), KindDescription(a.kind), b.path.c_str(), KindDescription(b.kind));
-        return kTrouble;
+        pair.trouble = a.path + " is a " + KindDescription(a.kind) + " file and " + b.path + " a " +
+                       KindDescription(b.kind) + " file: only files of one kind compare";
+        return;
     }
     const std::vector<ValueColumn>& columns = ValuesOf(a.kind);
-    std::vector<Line> lines;
-    bool differs = false;
     for (std::size_t i = 0; i < columns.size() && i < a.values.size() && i < b.values.size(); ++i) {
-        Line line = Compare(columns[i], a.values[i], b.values[i]);
-        differs = differs || line.differs;
+        Line line = Compare(columns[i], a.values[i], b.values[i], options.tolerance);
+        pair.differs = pair.differs || line.differs;
         if (line.differs || options.all) {
-            lines.push_back(line);
+            pair.lines.push_back(line);
         }
     }
-    Output out(stdout);
-    switch (options.format) {
-    case Format::Csv: WriteCsv(out, lines); break;
-    case Format::Json: WriteJson(out, a, b, lines); break;
-    default: WriteTable(out, a, b, lines); break;
-    }
+}
+
+int Finish(Output& out)
+{
     if (!out.Flush()) {
         std::fprintf(stderr, "readquib: write error: %s\n", ErrorText(out.Error()).c_str());
         return kTrouble;
     }
-    return differs ? 1 : 0;
+    return 0;
+}
+
+int CompareFiles(const Options& options)
+{
+    const Record a = ReadInput(InputOf(options.operands[0].text), options.kind, false);
+    const Record b = ReadInput(InputOf(options.operands[1].text), options.kind, false);
+    Pair pair;
+    pair.a = &a;
+    pair.b = &b;
+    ComparePair(pair, options);
+    if (!pair.trouble.empty()) {
+        std::fprintf(stderr, "readquib: %s\n", pair.trouble.c_str());
+        return kTrouble;
+    }
+    Output out(stdout);
+    switch (options.format) {
+    case Format::Csv: WriteCsv(out, pair.lines); break;
+    case Format::Json: WriteJson(out, a, b, pair.lines); break;
+    default: WriteTable(out, a, b, pair.lines); break;
+    }
+    return Finish(out) != 0 ? kTrouble : pair.differs ? 1 : 0;
+}
+
+bool IsFolder(const std::string& name)
+{
+    std::error_code ec;
+    return name != "-" && std::filesystem::is_directory(NativePath(name), ec);
+}
+
+// A name as names compare on a system that ignores their case.
+std::string Folded(std::string name)
+{
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return name;
+}
+
+// The files a folder walk takes, read, each with its path below the folder.
+struct Side {
+    std::vector<Input> inputs;
+    std::vector<Record> records;
+    std::vector<std::string> relative;
+};
+
+void ReadSide(const std::string& folder, const Options& options, Side& side)
+{
+    InputList list(options.globs);
+    list.AddArgument(folder);
+    side.inputs = list.Inputs();
+    Reader reader(side.inputs, options.kind, false, options.jobs, nullptr);
+    for (std::size_t i = 0; i < side.inputs.size(); ++i) {
+        Record record = reader.Take(i);
+        if (record.skipped) {
+            continue;
+        }
+        std::string relative = record.path;
+        if (relative.compare(0, folder.size(), folder) == 0) {
+            relative = relative.substr(folder.size());
+            while (!relative.empty() && (relative[0] == '/' || (NamesIgnoreCase() && relative[0] == '\\'))) {
+                relative = relative.substr(1);
+            }
+        }
+        side.relative.push_back(relative);
+        side.records.push_back(std::move(record));
+    }
+}
+
+// readquib compare FOLDER_A FOLDER_B: files matched by their path below A
+// and B.
+int CompareFolders(const Options& options)
+{
+    const std::string& folderA = options.operands[0].text;
+    const std::string& folderB = options.operands[1].text;
+    Side a, b;
+    ReadSide(folderA, options, a);
+    ReadSide(folderB, options, b);
+    std::map<std::string, std::size_t> inB;
+    for (std::size_t i = 0; i < b.relative.size(); ++i) {
+        inB.emplace(NamesIgnoreCase() ? Folded(b.relative[i]) : b.relative[i], i);
+    }
+    std::vector<Pair> pairs;
+    // Files on one side only, by their path below the folder.
+    std::vector<std::string> onlyA, onlyB;
+    std::vector<char> matchedB(b.records.size(), 0);
+    for (std::size_t i = 0; i < a.records.size(); ++i) {
+        const auto found = inB.find(NamesIgnoreCase() ? Folded(a.relative[i]) : a.relative[i]);
+        if (found == inB.end()) {
+            onlyA.push_back(a.relative[i]);
+            continue;
+        }
+        matchedB[found->second] = 1;
+        Pair pair;
+        pair.relative = a.relative[i];
+        pair.a = &a.records[i];
+        pair.b = &b.records[found->second];
+        ComparePair(pair, options);
+        pairs.push_back(std::move(pair));
+    }
+    for (std::size_t i = 0; i < b.records.size(); ++i) {
+        if (!matchedB[i]) {
+            onlyB.push_back(b.relative[i]);
+        }
+    }
+
+    std::size_t compared = 0, differing = 0, troubled = 0;
+    for (const Pair& pair : pairs) {
+        if (!pair.trouble.empty()) {
+            ++troubled;
+            std::fprintf(stderr, "readquib: %s\n", pair.trouble.c_str());
+        } else {
+            ++compared;
+            differing += pair.differs ? 1 : 0;
+        }
+    }
+
+    Output out(stdout);
+    switch (options.format) {
+    case Format::Csv: {
+        std::string text = "path,present,name,label,unit,a,b,difference,relative_difference,differs\n";
+        for (const Pair& pair : pairs) {
+            if (!pair.trouble.empty()) {
+                AppendCsvRow(text, {pair.relative, "not compared", "", "", "", "", "", "", "", "true"});
+            }
+            for (const Line& line : pair.lines) {
+                std::vector<std::string> fields = {pair.relative, "both"};
+                const std::vector<std::string> rest = CsvFields(line);
+                fields.insert(fields.end(), rest.begin(), rest.end());
+                AppendCsvRow(text, fields);
+            }
+        }
+        for (const std::string& path : onlyA) {
+            AppendCsvRow(text, {path, "a only", "", "", "", "", "", "", "", "true"});
+        }
+        for (const std::string& path : onlyB) {
+            AppendCsvRow(text, {path, "b only", "", "", "", "", "", "", "", "true"});
+        }
+        out.Put(text);
+        break;
+    }
+    case Format::Json: {
+        std::string text = "{\n  \"a\": " + JsonName(folderA) + ",\n  \"b\": " + JsonName(folderB) +
+                           ",\n  \"files\": [";
+        bool first = true;
+        for (const Pair& pair : pairs) {
+            if (pair.trouble.empty() && !pair.differs && !options.all) {
+                continue;
+            }
+            text += first ? "\n    " : ",\n    ";
+            first = false;
+            text += "{\"path\": " + JsonName(pair.relative) + ", \"kind\": " +
+                    (pair.trouble.empty() ? "\"" + KindName(pair.a->kind) + "\"" : std::string("null")) +
+                    ", \"a\": " + JsonFile(*pair.a) + ", \"b\": " + JsonFile(*pair.b) + ", \"compared\": " +
+                    (pair.trouble.empty() ? "true" : "false") + ", \"differs\": " +
+                    (pair.differs || !pair.trouble.empty() ? "true" : "false") + ", \"values\": [";
+            for (std::size_t i = 0; i < pair.lines.size(); ++i) {
+                text += (i > 0 ? ",\n      " : "\n      ") + JsonOfLine(pair.lines[i]);
+            }
+            text += pair.lines.empty() ? "]}" : "\n    ]}";
+        }
+        text += first ? "]" : "\n  ]";
+        for (const char* side : {"a", "b"}) {
+            const std::vector<std::string>& only = side[0] == 'a' ? onlyA : onlyB;
+            text += ",\n  \"only_in_" + std::string(side) + "\": [";
+            for (std::size_t i = 0; i < only.size(); ++i) {
+                text += (i > 0 ? ", " : "") + JsonName(only[i]);
+            }
+            text += "]";
+        }
+        text += "\n}\n";
+        out.Put(text);
+        break;
+    }
+    default: {
+        for (const Pair& pair : pairs) {
+            if (pair.trouble.empty()) {
+                if (!pair.lines.empty() && out.Failed() == false) {
+                    WriteTable(out, *pair.a, *pair.b, pair.lines);
+                    out.Put("\n");
+                }
+            } else {
+                out.Put("Not compared: " + pair.trouble + "\n\n");
+            }
+        }
+        std::string text;
+        for (const std::string& path : onlyA) {
+            text += "Only in A: " + path + "\n";
+        }
+        for (const std::string& path : onlyB) {
+            text += "Only in B: " + path + "\n";
+        }
+        text += std::to_string(compared) + (compared == 1 ? " pair" : " pairs") + " compared, " +
+                std::to_string(differing) + " differing, " + std::to_string(troubled) + " not compared, " +
+                std::to_string(onlyA.size()) + " only in A, " + std::to_string(onlyB.size()) + " only in B\n";
+        out.Put(text);
+        break;
+    }
+    }
+    if (Finish(out) != 0) {
+        return kTrouble;
+    }
+    if (compared == 0) {
+        std::fprintf(stderr, "readquib: no pair of files could be compared\n");
+        return kTrouble;
+    }
+    return differing > 0 || troubled > 0 || !onlyA.empty() || !onlyB.empty() ? 1 : 0;
+}
+
+}  // namespace
+
+int RunCompare(const Options& options)
+{
+    const bool folderA = IsFolder(options.operands[0].text);
+    const bool folderB = IsFolder(options.operands[1].text);
+    if (folderA != folderB) {
+        std::fprintf(stderr, "readquib: compare takes two files or two folders, not a file and a folder\n");
+        return kTrouble;
+    }
+    return folderA ? CompareFolders(options) : CompareFiles(options);
 }
 
 }  // namespace readquib_tool

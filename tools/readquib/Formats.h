@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Output.h"
 #include "Record.h"
@@ -21,6 +22,8 @@ public:
     virtual void Write(const Record& record) = 0;
     // Finishes the output; false with `error` when it could not be written.
     virtual bool End(std::string& error) = 0;
+    // What the output could not hold as it was given (a failure, not fatal).
+    virtual std::vector<std::string> Notes() const { return {}; }
 };
 
 // A writer of a text form onto `out`. CSV columns are those of `kind`; for

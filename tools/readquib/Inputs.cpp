@@ -50,8 +50,59 @@ void InputList::AddArgument(const std::string& argument)
     inputs_.push_back({argument, Input::Origin::Named, ""});
 }
 
-bool InputList::Wanted(const std::string& relative) const
+std::string GlobError(const std::string& pattern)
 {
+    const std::size_t start = !pattern.empty() && pattern[0] == '!' ? 1 : 0;
+    if (pattern.size() == start) {
+        return "an empty pattern";
+    }
+    for (std::size_t p = start; p < pattern.size(); ++p) {
+        if (pattern[p] != '[') {
+            continue;
+        }
+        // As the matcher reads it: an optional '!' or '^', then a first
+        // character that may be ']', then up to the closing ']'.
+        std::size_t q = p + 1;
+        if (q < pattern.size() && (pattern[q] == '!' || pattern[q] == '^')) {
+            ++q;
+        }
+        if (q < pattern.size()) {
+            ++q;
+        }
+        while (q < pattern.size() && pattern[q] != ']') {
+            ++q;
+        }
+        if (q >= pattern.size()) {
+            return "'[' without its ']'";
+        }
+        p = q;
+    }
+    return std::string();
+}
+
+namespace {
+
+// *.intout, in any case: the walk takes such a file by its name.
+bool NamedAsIntout(const std::string& name)
+{
+    static const char kSuffix[] = ".intout";
+    const std::size_t length = sizeof kSuffix - 1;
+    if (name.size() <= length) {
+        return false;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        if (std::tolower(static_cast<unsigned char>(name[name.size() - length + i])) != kSuffix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool InputList::Wanted(const std::string& relative, bool& byName) const
+{
+    byName = false;
     bool positive = false, taken = false;
     for (const std::string& glob : globs_) {
         const bool negated = !glob.empty() && glob[0] == '!';
@@ -65,6 +116,7 @@ bool InputList::Wanted(const std::string& relative) const
             taken = taken || matches;
         }
     }
+    byName = taken;
     return !positive || taken;
 }
 
@@ -108,10 +160,10 @@ void InputList::Walk(const std::string& folder, const std::string& relative)
             Walk(path, inside);
         } else if (entry.type != fs::file_type::regular) {
             ++otherEntries_;
-        } else if (!Wanted(inside)) {
+        } else if (bool byName = false; !Wanted(inside, byName)) {
             ++leftOutByGlob_;
         } else {
-            inputs_.push_back({path, Input::Origin::Walked, ""});
+            inputs_.push_back({path, Input::Origin::Walked, "", byName || NamedAsIntout(entry.name)});
         }
     }
 }

@@ -12,6 +12,10 @@
 
 namespace readquib_tool {
 
+// Why `pattern` is no glob ("'[' without its ']'"), or "" when it is one;
+// the brackets are read as GlobMatches reads them.
+std::string GlobError(const std::string& pattern);
+
 class InputList {
 public:
     explicit InputList(std::vector<std::string> globs) : globs_(std::move(globs)) {}
@@ -34,7 +38,9 @@ public:
 
 private:
     void Walk(const std::string& folder, const std::string& relative);
-    bool Wanted(const std::string& relative) const;
+    // Whether the walk takes the file; `byName` tells that a positive
+    // --glob matched it.
+    bool Wanted(const std::string& relative, bool& byName) const;
 
     std::vector<std::string> globs_;
     std::vector<Input> inputs_;

@@ -1,11 +1,13 @@
 #include "Options.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include <ReadQUIBUtilC.h>
 
+#include "Inputs.h"
 #include "Workbook.h"
 
 #ifndef READQUIB_VERSION
@@ -18,7 +20,8 @@ namespace {
 
 const char kUsage[] =
     "Usage: readquib [OPTION]... FILE|FOLDER|-...\n"
-    "       readquib compare [OPTION]... FILE_A FILE_B\n"
+    "       readquib summary [--csv|--json] [OPTION]... FILE|FOLDER|-...\n"
+    "       readquib compare [OPTION]... FILE_A FILE_B | FOLDER_A FOLDER_B\n"
     "Reads shell-and-tube (NOLD) and plate-fin (PIRK) INTOUT result files with the\n"
     "ReadQUIBUtil library and prints every value, with its unit, status and problems.\n"
     "\n"
@@ -28,7 +31,9 @@ const char kUsage[] =
     "      --json             a JSON array, one object per file\n"
     "      --jsonl            JSON Lines: one object per line, written as it goes\n"
     "      --xlsx FILE        an Excel workbook: a sheet per kind, one for unreadable\n"
-    "                         files%s\n"
+    "                         files%s; a sheet holds 1,048,576 rows; the rest go\n"
+    "                         on in a next sheet, nold (2); FILE is replaced only\n"
+    "                         when the workbook is whole\n"
     "Input:\n"
     "      --kind KIND        read every file as KIND: nold or pirk; in folders, read\n"
     "                         only the files of that kind\n"
@@ -45,17 +50,28 @@ const char kUsage[] =
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "      --                 every later argument is a file\n"
+    "Summary (readquib summary): per kind, the files by status; per value, the\n"
+    "files that read it, its minimum, maximum, mean and median and a file holding\n"
+    "the minimum and the maximum; then the files with warnings or errors. A table,\n"
+    "or --csv (one row per value) or --json; the input options as above.\n"
     "Compare (readquib compare): the values of two files of one kind side by side,\n"
     "with their difference and relative difference; --csv, --json, --kind, and\n"
     "      --all              every value, not only those that differ\n"
+    "      --rtol R, --atol A two numbers a and b differ when |a - b| > A + R * |b|\n"
+    "                         (both 0 by default: only equal numbers are the same)\n"
+    "Two folders compare file by file, matched by their path below each folder;\n"
+    "files on one side only are listed, and count as a difference.\n"
     "\n"
     "A FOLDER is walked recursively, in name order; its files that tell no kind by\n"
-    "a DIAGNOSTICS, GEOM, CONT or GEOX marker are skipped. A FILE of - is one file's\n"
-    "data on standard input. Output comes in the order of the files, as UTF-8; a\n"
-    "file that cannot be read gets a row with status error and its reason.\n"
+    "a DIAGNOSTICS, GEOM, CONT or GEOX marker are skipped, unless their name ends\n"
+    "in .intout (in any case) or a --glob took them: those are errors. A FILE of -\n"
+    "is one file's data on standard input. Output comes in the order of the files,\n"
+    "as UTF-8; a file that cannot be read gets a row with status error and its\n"
+    "reason.\n"
     "\n"
-    "Exit status: 0 if every file was read, 1 if any was not, 2 for a wrong command\n"
-    "line. compare: 0 if no value differs, 1 if some do, 2 for trouble.\n";
+    "Exit status: 0 if every file was read, 1 if any was not or none was selected,\n"
+    "2 for a wrong command line. compare: 0 if no value differs, 1 if some do, 2\n"
+    "for trouble.\n";
 
 void PrintUsage()
 {
@@ -84,6 +100,9 @@ public:
         std::size_t i = 0;
         if (!arguments_.empty() && arguments_[0] == "compare") {
             options_.compare = true;
+            i = 1;
+        } else if (!arguments_.empty() && arguments_[0] == "summary") {
+            options_.summary = true;
             i = 1;
         }
         bool namesOnly = false;
@@ -141,6 +160,18 @@ private:
                                               : UsageError("--jobs needs a number from 1 to 1024, not '" + text + "'");
     }
 
+    int ParseTolerance(const std::string& option, const std::string& text, double& target)
+    {
+        char* end = nullptr;
+        errno = 0;
+        const double value = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || errno != 0 || !(value >= 0.0) || value == HUGE_VAL) {
+            return UsageError(option + " needs a number of 0 or more, not '" + text + "'");
+        }
+        target = value;
+        return -1;
+    }
+
     int Long(const std::string& arg, std::size_t& i)
     {
         int status = -1;
@@ -155,8 +186,8 @@ private:
         }
         if (arg == "--csv") return SetFormat(Format::Csv);
         if (arg == "--json") return SetFormat(Format::Json);
-        if (arg == "--jsonl" && !options_.compare) return SetFormat(Format::JsonLines);
-        if (arg == "--labels" && !options_.compare) {
+        if (arg == "--jsonl" && !options_.compare && !options_.summary) return SetFormat(Format::JsonLines);
+        if (arg == "--labels" && !options_.compare && !options_.summary) {
             options_.labels = true;
             return -1;
         }
@@ -181,8 +212,16 @@ private:
         if (Value(arg, "--jobs", i, value, status)) {
             return status >= 0 ? status : Jobs(value);
         }
+        if (options_.compare) {
+            for (const char* name : {"--rtol", "--atol"}) {
+                if (Value(arg, name, i, value, status)) {
+                    double& target = name[2] == 'r' ? options_.tolerance.rtol : options_.tolerance.atol;
+                    return status >= 0 ? status : ParseTolerance(name, value, target);
+                }
+            }
+        }
         if (!options_.compare) {
-            if (Value(arg, "--xlsx", i, value, status)) {
+            if (!options_.summary && Value(arg, "--xlsx", i, value, status)) {
                 if (status < 0) {
                     status = SetFormat(Format::Workbook);
                     options_.workbook = value;
@@ -191,6 +230,10 @@ private:
             }
             if (Value(arg, "--glob", i, value, status)) {
                 if (status < 0) {
+                    const std::string error = GlobError(value);
+                    if (!error.empty()) {
+                        return UsageError("invalid --glob '" + value + "': " + error);
+                    }
                     options_.globs.push_back(value);
                 }
                 return status;
@@ -248,7 +291,7 @@ private:
         }
         if (options_.compare) {
             if (options_.operands.size() != 2) {
-                return UsageError("compare needs two files");
+                return UsageError("compare needs two files or two folders");
             }
             return -1;
         }

@@ -12,8 +12,15 @@ namespace readquib_tool {
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+// compare: two read numbers a and b differ when |a - b| > atol + rtol * |b|.
+struct Tolerance {
+    double rtol = 0.0;
+    double atol = 0.0;
+};
+
 struct Options {
     bool compare = false;      // readquib compare A B
+    bool summary = false;      // readquib summary INPUTS...
     Format format = Format::Table;
     std::string workbook;      // --xlsx FILE
     int kind = 0;              // READQUIB_KIND_AUTO unless --kind
@@ -21,6 +28,7 @@ struct Options {
     bool verbose = false;
     bool nulSeparated = false;
     bool all = false;          // compare: every value, not only those that differ
+    Tolerance tolerance;       // compare: --rtol, --atol
     unsigned jobs = 0;
     std::vector<std::string> globs;
 

@@ -13,6 +13,9 @@
 #include <windows.h>
 #include <shellapi.h>
 #else
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #if defined(__linux__)
@@ -88,6 +91,19 @@ void RestoreConsoleCodePage() { SetConsoleOutputCP(consoleCodePage); }
 
 void PrepareStandardStreams()
 {
+    // A program started without a standard stream has none at all.
+    const auto missing = [](std::FILE* stream) {
+        return _fileno(stream) < 0 || _get_osfhandle(_fileno(stream)) < 0;
+    };
+    if (missing(stdin)) {
+        std::freopen("NUL", "r", stdin);
+    }
+    if (missing(stdout)) {
+        std::freopen("NUL", "w", stdout);
+    }
+    if (missing(stderr)) {
+        std::freopen("NUL", "w", stderr);
+    }
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     // The console shows UTF-8 while readquib runs, and its own code page after.
@@ -122,6 +138,35 @@ bool ExpandWildcards(const std::string& pattern, std::vector<std::string>& names
 
 bool NamesIgnoreCase() { return true; }
 
+bool MakeTemporaryBeside(const std::string& path, std::string& temporary, std::string& error)
+{
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        temporary = path + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt) + ".tmp";
+        const int fd = _wopen(Wide(temporary).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, 0666);
+        if (fd >= 0) {
+            _close(fd);
+            return true;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    error = ErrorText(errno);
+    return false;
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to, std::string& error)
+{
+    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        return true;
+    }
+    error = "cannot put the workbook in place: " + std::system_category().message(static_cast<int>(GetLastError()));
+    _wremove(Wide(from).c_str());
+    return false;
+}
+
+void RemoveFile(const std::string& name) { _wremove(Wide(name).c_str()); }
+
 bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 #else
@@ -137,7 +182,48 @@ std::string NameOf(const std::filesystem::path& path) { return path.native(); }
 
 std::FILE* OpenFile(const std::string& name, bool write) { return std::fopen(name.c_str(), write ? "wb" : "rb"); }
 
-void PrepareStandardStreams() {}
+void PrepareStandardStreams()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            // open() takes the lowest free number: this one.
+            const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (opened != fd && opened >= 0) {
+                close(opened);
+            }
+        }
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool MakeTemporaryBeside(const std::string& path, std::string& temporary, std::string& error)
+{
+    std::string pattern = path + ".XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        error = ErrorText(errno);
+        return false;
+    }
+    // The mode a file made by fopen would have.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+    temporary = pattern;
+    return true;
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to, std::string& error)
+{
+    if (std::rename(from.c_str(), to.c_str()) == 0) {
+        return true;
+    }
+    error = "cannot put the workbook in place: " + ErrorText(errno);
+    std::remove(from.c_str());
+    return false;
+}
+
+void RemoveFile(const std::string& name) { std::remove(name.c_str()); }
 
 bool ExpandWildcards(const std::string&, std::vector<std::string>&) { return false; }
 
@@ -146,6 +232,12 @@ bool NamesIgnoreCase() { return false; }
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
 #endif
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(NativePath(a), NativePath(b), ec) && !ec;
+}
 
 unsigned UsableProcessors()
 {

@@ -24,8 +24,24 @@ std::FILE* OpenFile(const std::string& name, bool write);
 
 // Standard output and error written as they are given (UTF-8 bytes, LF
 // line ends), and a console told so. Standard input keeps the runtime's
-// text mode, in which the library reads INTOUT data everywhere.
+// text mode, in which the library reads INTOUT data everywhere. A standard
+// stream that was closed when the program started is opened on the null
+// device first, so that no file opened later takes its number and gets
+// another stream's output. A write past the file size limit fails with
+// EFBIG instead of ending the program, so that it is told and cleaned up.
 void PrepareStandardStreams();
+
+// Creates an empty file of a new name beside `path` (in its folder), for
+// writing and later ReplaceFile; false with `error` when it cannot be made.
+bool MakeTemporaryBeside(const std::string& path, std::string& temporary, std::string& error);
+
+// Puts `from` in the place of `to` in one step; false with `error`.
+bool ReplaceFile(const std::string& from, const std::string& to, std::string& error);
+
+void RemoveFile(const std::string& name);
+
+// Whether both names are of one existing file (links and all).
+bool SameFile(const std::string& a, const std::string& b);
 
 // Windows shells leave wildcards to the program: the names that match the
 // `*` and `?` of the last part of `pattern`, sorted; elsewhere, and for an

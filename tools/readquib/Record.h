@@ -19,6 +19,9 @@ struct Input {
     std::string path;   // the name's bytes (UTF-8 on Windows); "-" for standard input
     Origin origin = Origin::Named;
     std::string error;  // a reason known before reading ("no file matches")
+    // Walked: taken by its name (*.intout in any case, or a --glob match),
+    // so that a file telling no kind is an error, not skipped.
+    bool byName = false;
 };
 
 // One value; `state` is READQUIB_VALUE_, and the value counts only when it

@@ -3,8 +3,11 @@
 #if defined(READQUIB_HAVE_XLSXWRITER)
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <ReadQUIBUtilC.h>
@@ -22,82 +25,210 @@ namespace {
 constexpr lxw_row_t kHeaderRows = 2;
 constexpr double kNarrowest = 6.0;
 constexpr double kWidest = 60.0;
+#if defined(_WIN32)
+const char kNullDevice[] = "NUL";
+#else
+const char kNullDevice[] = "/dev/null";
+#endif
 
-// Text as a cell holds it: valid UTF-8 without the control characters
-// that XML forbids.
+// The characters a cell holds at most.
+constexpr std::size_t kCellCharacters = 32767;
+
+bool LooksLikeEscape(const std::string& text, std::size_t i)
+{
+    if (text.compare(i, 2, "_x") != 0 || i + 6 >= text.size() || text[i + 6] != '_') {
+        return false;
+    }
+    for (std::size_t k = i + 2; k < i + 6; ++k) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[k]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Text as a cell holds it: valid UTF-8 in which the characters XML does
+// not allow are written as the workbook's _xHHHH_ escapes, which Excel
+// reads back as the characters. libxlsxwriter escapes the control
+// characters so; U+FFFE and U+FFFF are escaped here the same way, and a
+// text that already reads as an escape keeps its '_' as _x005F_.
 std::string CellText(const std::string& text)
 {
-    std::string out = ValidUtf8(text);
-    for (char& c : out) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-            c = '?';
+    const std::string valid = ValidUtf8(text);
+    std::string out;
+    out.reserve(valid.size());
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        if (valid.compare(i, 3, "\xEF\xBF\xBE") == 0 || valid.compare(i, 3, "\xEF\xBF\xBF") == 0) {
+            out += valid[i + 2] == '\xBE' ? "_xFFFE_" : "_xFFFF_";
+            i += 2;
+        } else if (LooksLikeEscape(valid, i)) {
+            out += "_x005F_";
+        } else {
+            out += valid[i];
         }
     }
     return out;
 }
 
-// Characters shown, for the column widths: UTF-8 lead bytes.
-double Shown(const std::string& text)
+// The characters of UTF-8 text: its lead bytes.
+std::size_t Characters(const std::string& text)
 {
     std::size_t count = 0;
     for (const char c : text) {
         count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     }
-    return static_cast<double>(count);
+    return count;
 }
 
+// The first `count` characters of UTF-8 text.
+std::string FirstCharacters(const std::string& text, std::size_t count)
+{
+    std::size_t i = 0;
+    for (std::size_t seen = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == count) {
+            break;
+        }
+    }
+    return text.substr(0, i);
+}
+
+// Characters shown, for the column widths.
+double Shown(const std::string& text)
+{
+    return static_cast<double>(Characters(text));
+}
+
+// What went wrong while the workbook was written: the first failure of
+// libxlsxwriter, and the texts cut to fit a cell.
+struct Trouble {
+    lxw_error error = LXW_NO_ERROR;
+    std::size_t cut = 0;
+
+    void Check(lxw_error result)
+    {
+        if (error == LXW_NO_ERROR) {
+            error = result;
+        }
+    }
+};
+
+// The sheet of one kind: when its rows run out (a sheet holds 1,048,576),
+// it goes on in a next sheet "nold (2)" with the same two header rows.
 class Sheet {
 public:
-    Sheet(lxw_workbook* book, const char* name, lxw_format* bold,
-          const std::vector<std::string>& labels, const std::vector<std::string>& names)
-        : sheet_(workbook_add_worksheet(book, name)), widths_(labels.size(), kNarrowest)
+    Sheet(lxw_workbook* book, std::string name, lxw_format* bold, std::vector<std::string> labels,
+          std::vector<std::string> names, Trouble& trouble)
+        : book_(book), name_(std::move(name)), bold_(bold), labels_(std::move(labels)), names_(std::move(names)),
+          trouble_(trouble), widths_(labels_.size(), kNarrowest)
     {
-        // Row by row: the workbook keeps no row once the next has begun.
-        for (std::size_t c = 0; c < labels.size(); ++c) {
-            Text(0, c, labels[c], bold);
-        }
-        for (std::size_t c = 0; c < names.size(); ++c) {
-            Text(1, c, names[c], nullptr);
-        }
-        worksheet_freeze_panes(sheet_, kHeaderRows, 1);
+        AddWorksheet();
     }
 
-    lxw_row_t NextRow() { return next_++; }
+    lxw_row_t NextRow()
+    {
+        if (next_ >= LXW_ROW_MAX) {
+            AddWorksheet();
+        }
+        return next_++;
+    }
 
     void Text(lxw_row_t row, std::size_t column, const std::string& text, lxw_format* format)
     {
-        const std::string cell = CellText(text);
-        worksheet_write_string(sheet_, row, Column(column), cell.c_str(), format);
+        std::string cell = CellText(text);
+        if (Characters(cell) > kCellCharacters) {
+            // "…" says the rest would not fit.
+            cell = FirstCharacters(cell, kCellCharacters - 1) + "\xE2\x80\xA6";
+            ++trouble_.cut;
+        }
+        if (current_ == nullptr) {
+            return;
+        }
+        trouble_.Check(worksheet_write_string(current_, row, Column(column), cell.c_str(), format));
         Fit(column, Shown(cell));
     }
 
     void Number(lxw_row_t row, std::size_t column, double value)
     {
-        worksheet_write_number(sheet_, row, Column(column), value, nullptr);
+        if (current_ == nullptr) {
+            return;
+        }
+        trouble_.Check(worksheet_write_number(current_, row, Column(column), value, nullptr));
         Fit(column, Shown(FormatReal(value)));
     }
 
     void Boolean(lxw_row_t row, std::size_t column, bool value)
     {
-        worksheet_write_boolean(sheet_, row, Column(column), value ? 1 : 0, nullptr);
+        if (current_ == nullptr) {
+            return;
+        }
+        trouble_.Check(worksheet_write_boolean(current_, row, Column(column), value ? 1 : 0, nullptr));
         Fit(column, 5);
     }
 
     void SetWidths()
     {
-        for (std::size_t c = 0; c < widths_.size(); ++c) {
-            worksheet_set_column(sheet_, Column(c), Column(c), std::min(widths_[c] + 2, kWidest), nullptr);
+        for (lxw_worksheet* sheet : worksheets_) {
+            for (std::size_t c = 0; c < widths_.size(); ++c) {
+                trouble_.Check(worksheet_set_column(sheet, Column(c), Column(c), std::min(widths_[c] + 2, kWidest),
+                                                    nullptr));
+            }
         }
+    }
+
+    // Whether the rows that went to temporary files on the way were all
+    // written (a full temporary folder shows only here).
+    bool RowsWritten(int& error) const
+    {
+        for (lxw_worksheet* sheet : worksheets_) {
+            std::FILE* rows = sheet->optimize_tmpfile;
+            if (rows == nullptr) {
+                continue;
+            }
+            errno = 0;
+            if (std::fflush(rows) != 0 || std::ferror(rows)) {
+                error = errno != 0 ? errno : EIO;
+                return false;
+            }
+        }
+        return true;
     }
 
 private:
     static lxw_col_t Column(std::size_t column) { return static_cast<lxw_col_t>(column); }
     void Fit(std::size_t column, double width) { widths_[column] = std::max(widths_[column], width); }
 
-    lxw_worksheet* sheet_;
+    void AddWorksheet()
+    {
+        const std::string name =
+            worksheets_.empty() ? name_ : name_ + " (" + std::to_string(worksheets_.size() + 1) + ")";
+        current_ = workbook_add_worksheet(book_, name.c_str());
+        if (current_ == nullptr) {
+            trouble_.Check(LXW_ERROR_MEMORY_MALLOC_FAILED);
+            return;
+        }
+        worksheets_.push_back(current_);
+        next_ = 0;
+        // Row by row: the workbook keeps no row once the next has begun.
+        const lxw_row_t labels = next_++;
+        for (std::size_t c = 0; c < labels_.size(); ++c) {
+            Text(labels, c, labels_[c], bold_);
+        }
+        const lxw_row_t names = next_++;
+        for (std::size_t c = 0; c < names_.size(); ++c) {
+            Text(names, c, names_[c], nullptr);
+        }
+        worksheet_freeze_panes(current_, kHeaderRows, 1);
+    }
+
+    lxw_workbook* book_;
+    std::string name_;
+    lxw_format* bold_;
+    std::vector<std::string> labels_, names_;
+    Trouble& trouble_;
     std::vector<double> widths_;
-    lxw_row_t next_ = kHeaderRows;
+    std::vector<lxw_worksheet*> worksheets_;
+    lxw_worksheet* current_ = nullptr;
+    lxw_row_t next_ = 0;
 };
 
 const char* const kFileLabels[] = {"Path", "Status", "Problems", "Sections found"};
@@ -105,16 +236,30 @@ const char* const kFileNames[] = {"path", "status", "problems", "sections"};
 
 class WorkbookWriter : public Writer {
 public:
-    explicit WorkbookWriter(lxw_workbook* book) : book_(book)
+    // The workbook is written to `temporary`, beside `path`, and takes
+    // `path`'s place only when it is whole.
+    WorkbookWriter(lxw_workbook* book, std::string temporary, std::string path)
+        : book_(book), temporary_(std::move(temporary)), path_(std::move(path))
     {
         bold_ = workbook_add_format(book_);
-        format_set_bold(bold_);
+        if (bold_ == nullptr) {
+            trouble_.Check(LXW_ERROR_MEMORY_MALLOC_FAILED);
+        } else {
+            format_set_bold(bold_);
+        }
     }
 
     ~WorkbookWriter() override
     {
         if (book_ != nullptr) {
+            // A workbook given up: closed only to free it, into the null
+            // device, where it cannot fail and say so again.
+            std::free(book_->filename);
+            book_->filename = lxw_strdup(kNullDevice);
             workbook_close(book_);
+        }
+        if (!done_) {
+            RemoveFile(temporary_);
         }
     }
 
@@ -170,13 +315,41 @@ public:
         if (unreadable_) {
             unreadable_->SetWidths();
         }
+        int rowsError = 0;
+        for (Sheet* sheet : {sheets_[0].get(), sheets_[1].get(), unreadable_.get()}) {
+            if (sheet != nullptr && !sheet->RowsWritten(rowsError)) {
+                error = "cannot write the rows' temporary file: " + ErrorText(rowsError);
+                return false;
+            }
+        }
+        if (trouble_.error != LXW_NO_ERROR) {
+            error = lxw_strerror(trouble_.error);
+            return false;
+        }
+        errno = 0;
         const lxw_error result = workbook_close(book_);
         book_ = nullptr;
         if (result != LXW_NO_ERROR) {
             error = lxw_strerror(result);
+            if (errno != 0) {
+                error += ": " + ErrorText(errno);
+            }
             return false;
         }
+        if (!ReplaceFile(temporary_, path_, error)) {
+            return false;
+        }
+        done_ = true;
         return true;
+    }
+
+    std::vector<std::string> Notes() const override
+    {
+        if (trouble_.cut == 0) {
+            return {};
+        }
+        return {std::to_string(trouble_.cut) + (trouble_.cut == 1 ? " text was" : " texts were") +
+                " cut to the 32,767 characters a cell holds"};
     }
 
 private:
@@ -194,7 +367,7 @@ private:
                     names.push_back(KnownName(column.name));
                 }
             }
-            sheet = std::make_unique<Sheet>(book_, KindName(kind).c_str(), bold_, labels, names);
+            sheet = std::make_unique<Sheet>(book_, KindName(kind), bold_, labels, names, trouble_);
         }
         return *sheet;
     }
@@ -204,7 +377,7 @@ private:
         if (!unreadable_) {
             unreadable_ = std::make_unique<Sheet>(book_, "unreadable", bold_,
                                                   std::vector<std::string>{"Path", "Kind", "Reason"},
-                                                  std::vector<std::string>{"path", "kind", "problems"});
+                                                  std::vector<std::string>{"path", "kind", "problems"}, trouble_);
         }
         const lxw_row_t row = unreadable_->NextRow();
         unreadable_->Text(row, 0, record.path, nullptr);
@@ -215,6 +388,10 @@ private:
     }
 
     lxw_workbook* book_;
+    const std::string temporary_;
+    const std::string path_;
+    bool done_ = false;
+    Trouble trouble_;
     lxw_format* bold_ = nullptr;
     std::unique_ptr<Sheet> sheets_[2];
     std::unique_ptr<Sheet> unreadable_;
@@ -229,24 +406,23 @@ bool WorkbookSupported()
 
 std::unique_ptr<Writer> MakeWorkbookWriter(const std::string& path, std::string& error)
 {
-    // Tried at once, so that a name that cannot be written is told before
-    // any file is read.
-    std::FILE* probe = OpenFile(path, true);
-    if (probe == nullptr) {
-        error = ErrorText(errno);
+    // Made at once, so that a folder that cannot be written is told before
+    // any file is read; FILE itself is left as it is until the end.
+    std::string temporary;
+    if (!MakeTemporaryBeside(path, temporary, error)) {
         return nullptr;
     }
-    std::fclose(probe);
     // Rows go to temporary files as they come: memory stays flat however
     // many files there are.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    lxw_workbook* book = workbook_new_opt(path.c_str(), &options);
+    lxw_workbook* book = workbook_new_opt(temporary.c_str(), &options);
     if (book == nullptr) {
+        RemoveFile(temporary);
         error = "cannot start the workbook";
         return nullptr;
     }
-    return std::make_unique<WorkbookWriter>(book);
+    return std::make_unique<WorkbookWriter>(book, temporary, path);
 }
 
 }  // namespace readquib_tool

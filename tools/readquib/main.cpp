@@ -16,6 +16,7 @@
 #include "Output.h"
 #include "Platform.h"
 #include "Reader.h"
+#include "Summary.h"
 #include "Workbook.h"
 
 namespace readquib_tool {
@@ -45,12 +46,25 @@ int Run(const Options& options)
     Output out(stdout);
     std::unique_ptr<Writer> writer;
     if (options.format == Format::Workbook) {
+        // The workbook takes FILE's place at the end: a file named as an
+        // input would be lost. (A walked folder's old workbook tells no
+        // kind and is only skipped.)
+        for (const Input& input : inputs) {
+            if ((input.origin == Input::Origin::Named || input.origin == Input::Origin::Listed) && input.error.empty() &&
+                (input.path == options.workbook || SameFile(input.path, options.workbook))) {
+                std::fprintf(stderr, "readquib: --xlsx %s: is also an input file; name another workbook\n",
+                             options.workbook.c_str());
+                return kExitUsage;
+            }
+        }
         std::string error;
         writer = MakeWorkbookWriter(options.workbook, error);
         if (!writer) {
             std::fprintf(stderr, "readquib: %s: %s\n", options.workbook.c_str(), error.c_str());
             return kExitFailed;
         }
+    } else if (options.summary) {
+        writer = MakeSummaryWriter(options.format, out);
     } else {
         writer = MakeTextWriter(options.format, options.kind, options.labels, out);
     }
@@ -78,8 +92,8 @@ int Run(const Options& options)
             if (record.status == READQUIB_FILE_ERROR) {
                 diagnostics.About(record.path, JoinedProblems(record));
                 failed = true;
-            } else if (options.format != Format::Table) {
-                // The table shows its warnings itself.
+            } else if (options.format != Format::Table && !(options.summary && options.format == Format::Json)) {
+                // The table and the summary's JSON show the warnings themselves.
                 for (const std::string& problem : record.problems) {
                     diagnostics.About(record.path, "warning: " + problem);
                 }
@@ -96,8 +110,24 @@ int Run(const Options& options)
         diagnostics.About(options.workbook, error);
         failed = true;
     }
+    for (const std::string& note : writer->Notes()) {
+        diagnostics.About(options.workbook, note);
+        failed = true;
+    }
     if (!out.Flush()) {
         diagnostics.Line("write error: " + ErrorText(out.Error()));
+        failed = true;
+    }
+    if (read == 0) {
+        // As grep-like tools do: a run that selects nothing says so.
+        std::string why;
+        if (skipped > 0) {
+            why += Plural(skipped, "file", "files") + " in folders skipped";
+        }
+        if (list.LeftOutByGlob() > 0) {
+            why += (why.empty() ? "" : ", ") + Plural(list.LeftOutByGlob(), "file", "files") + " left out by --glob";
+        }
+        diagnostics.Line("no file selected" + (why.empty() ? std::string() : " (" + why + ")"));
         failed = true;
     }
     if (options.verbose) {

@@ -1,0 +1,214 @@
+"""Tests of readquib on a study as a whole: walks that leave no file out
+silently, tokens not read whole, summary, folder compare, a workbook on
+standard output.
+
+    python3 test_readquib_study.py PATH/TO/readquib [TestClass ...]
+"""
+
+import json
+import os
+import sys
+import unittest
+
+import test_readquib as base
+from test_readquib import Folder, csv_dicts, json_lines, nold_text, pirk_text, row, section
+
+
+def run(*args, **kwargs):
+    return base.run(*args, **kwargs)
+
+
+class Walks(unittest.TestCase):
+    """A file the walk takes by its name is never left out in silence."""
+
+    def test_files_taken_by_name_that_tell_no_kind_are_errors(self):
+        folder = Folder(self)
+        folder.write("run1.intout", nold_text())
+        folder.write("run4.intout", "")
+        folder.write("run5.INTOUT", "junk, no markers\n")
+        folder.write("notes.txt", "no markers here\n")
+        folder.write("other.out", "no markers either\n")
+        result = run("--csv", folder.path)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        rows = {os.path.basename(r["path"]): r for r in csv_dicts(result.stdout)}
+        self.assertEqual(sorted(rows), ["run1.intout", "run4.intout", "run5.INTOUT"])
+        for name in ("run4.intout", "run5.INTOUT"):
+            self.assertEqual((rows[name]["status"], rows[name]["kind"], rows[name]["problems"]),
+                             ("error", "", "no DIAGNOSTICS, GEOM, CONT or GEOX marker"))
+        self.assertIn("run4.intout: no DIAGNOSTICS, GEOM, CONT or GEOX marker", result.stderr.decode())
+        # A --glob match is taken by its name too, whatever the name.
+        result = run("--jsonl", "--glob", "*.out", folder.path)
+        self.assertEqual(result.returncode, 1)
+        objects = json_lines(result.stdout)
+        self.assertEqual([(os.path.basename(o["path"]), o["status"]) for o in objects], [("other.out", "error")])
+
+    def test_a_run_that_selects_nothing(self):
+        folder = Folder(self)
+        folder.write("notes.txt", "no markers here\n")
+        folder.write("a/n.intout", nold_text())
+        empty = os.path.join(folder.path, "empty")
+        os.mkdir(empty)
+        cases = [
+            ([empty], "no file selected"),
+            (["--glob", "*.nothing", folder.path], "no file selected (2 files left out by --glob)"),
+            (["--kind", "pirk", os.path.join(folder.path, "a")], "no file selected (1 file in folders skipped)"),
+        ]
+        for args, message in cases:
+            for form in ([], ["--csv"], ["--jsonl"]):
+                result = run(*form, *args)
+                self.assertEqual(result.returncode, 1, (form, args))
+                self.assertEqual(result.stderr.decode(), "readquib: " + message + "\n", (form, args))
+
+    def test_an_invalid_glob_is_a_command_line_error(self):
+        for pattern, why in (("[", "'[' without its ']'"), ("a[!", "'[' without its ']'"), ("!", "an empty pattern")):
+            result = run("--glob", pattern, "examples")
+            self.assertEqual(result.returncode, 2, pattern)
+            self.assertEqual(result.stdout, b"")
+            self.assertIn("invalid --glob '%s': %s" % (pattern, why), result.stderr.decode())
+        # ']' first in a bracket is one of its characters.
+        self.assertEqual(run("--csv", "--glob", "[]s]*", "examples").returncode, 0)
+
+
+class Summary(unittest.TestCase):
+    """readquib summary: the study as a whole."""
+
+    def study(self):
+        folder = Folder(self)
+        folder.write("run1/a.intout", nold_text(warnings=0, tube_length="6.0", tubes="0.10000E+03"))
+        folder.write("run2/a.intout", nold_text(warnings=3, tube_length="6.3", tubes="0.30000E+03", codes=(1, 1, 0)))
+        folder.write("run3/a.intout", nold_text(warnings=1, tube_length="5.5", tubes="0.20000E+03"))
+        folder.write("run4/a.intout", nold_text(warnings=2, geom_cut=True))
+        folder.write("run5/a.intout", "")
+        folder.write("run6/p.intout", pirk_text(best=2))
+        folder.write("notes.txt", "no markers\n")
+        return folder
+
+    def test_json(self):
+        folder = self.study()
+        path = lambda name: os.path.join(folder.path, name)
+        result = run("summary", "--json", folder.path)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        summary = json.loads(result.stdout)
+        self.assertEqual(summary["files"], {"ok": 4, "warning": 1, "error": 1})
+        nold = summary["kinds"]["nold"]
+        self.assertEqual(nold["files"], {"ok": 3, "warning": 1, "error": 0})
+        self.assertEqual(nold["values"]["diag_numofwarnings"],
+                         {"count": 4, "min": 0, "max": 3, "mean": 1.5, "median": 1.5,
+                          "min_path": path("run1/a.intout"), "max_path": path("run2/a.intout")})
+        # The cut-off run holds no tube length: three files read it.
+        self.assertEqual(nold["values"]["geox_Tube_length"],
+                         {"unit": "M", "count": 3, "min": 5.5, "max": 6.3, "mean": (6.0 + 6.3 + 5.5) / 3,
+                          "median": 6.0, "min_path": path("run3/a.intout"), "max_path": path("run2/a.intout")})
+        self.assertEqual(nold["values"]["geox_Bundle_numtubes"]["median"], 200.0)
+        self.assertEqual(nold["values"]["geox_Shell_type_TEMA"], {"count": 3, "letters": {"AES": 3}})
+        self.assertEqual(summary["kinds"]["pirk"]["values"]["altd_designnum"]["min"], 2)
+        self.assertEqual([(p["path"], p["status"]) for p in summary["problems"]],
+                         [(path("run4/a.intout"), "warning"), (path("run5/a.intout"), "error")])
+        self.assertEqual(summary["problems"][1]["problems"], ["no DIAGNOSTICS, GEOM, CONT or GEOX marker"])
+        self.assertIsNone(summary["problems"][1]["kind"])
+
+    def test_a_value_no_file_read(self):
+        folder = Folder(self)
+        folder.write("a.intout", nold_text(geom=False))
+        result = run("summary", "--json", folder.path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        length = json.loads(result.stdout)["kinds"]["nold"]["values"]["geox_Tube_length"]
+        self.assertEqual(length, {"unit": "M", "count": 0, "min": None, "max": None, "mean": None, "median": None,
+                                  "min_path": None, "max_path": None})
+
+    def test_csv_and_table(self):
+        folder = self.study()
+        result = run("summary", "--csv", os.path.join(folder.path, "run1"), os.path.join(folder.path, "run2"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        rows = csv_dicts(result.stdout)
+        self.assertEqual(list(rows[0]), ["kind", "name", "label", "unit", "count", "min", "max", "mean", "median",
+                                         "min_path", "max_path"])
+        length = next(r for r in rows if r["name"] == "geox_Tube_length")
+        self.assertEqual((length["count"], length["min"], length["max"], length["mean"], length["unit"]),
+                         ("2", "6", "6.3", "6.15", "M"))
+        tema = next(r for r in rows if r["name"] == "geox_Shell_type_TEMA")
+        self.assertEqual((tema["count"], tema["min"]), ("1", ""))  # code 0 has no letter
+
+        table = run("summary", folder.path).stdout.decode().splitlines()
+        self.assertEqual(table[0], "shell-and-tube (nold): 4 files, 3 ok, 1 warning, 0 errors")
+        self.assertRegex(table[1], r"^  Value +Files +Min +Max +Mean +Median +Unit +Min in +Max in$")
+        self.assertIn("Files with warnings or errors:", table)
+        self.assertIn("  %s: error: no DIAGNOSTICS, GEOM, CONT or GEOX marker" % os.path.join(folder.path, "run5/a.intout"),
+                      table)
+
+    def test_command_line(self):
+        for args in (["--jsonl"], ["--xlsx", "x.xlsx"], ["--labels", "--csv"]):
+            self.assertEqual(run("summary", *args, "examples").returncode, 2, args)
+        self.assertEqual(run("summary").returncode, 2)
+        self.assertEqual(run("summary", "--glob", "*.none", "examples").returncode, 1)
+
+
+class CompareFolders(unittest.TestCase):
+    """readquib compare of two folders, and the tolerances."""
+
+    def studies(self):
+        folder = Folder(self)
+        a = os.path.join(folder.path, "v1")
+        b = os.path.join(folder.path, "v2")
+        folder.write("v1/run1/n.intout", nold_text(tube_length="6.0"))
+        folder.write("v2/run1/n.intout", nold_text(tube_length="6.06"))
+        folder.write("v1/run2/p.intout", pirk_text(best=3))
+        folder.write("v2/run2/p.intout", pirk_text(best=3))
+        folder.write("v1/run3/n.intout", nold_text())
+        folder.write("v2/run4/n.intout", nold_text())
+        return a, b
+
+    def test_matched_by_path_below_each_folder(self):
+        a, b = self.studies()
+        result = run("compare", "--csv", a, b)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        rows = [(r["path"], r["present"], r["name"]) for r in csv_dicts(result.stdout)]
+        self.assertEqual(rows, [("run1/n.intout", "both", "geox_Tube_length"), ("run3/n.intout", "a only", ""),
+                                ("run4/n.intout", "b only", "")])
+        report = json.loads(run("compare", "--json", a, b).stdout)
+        self.assertEqual((report["only_in_a"], report["only_in_b"]), (["run3/n.intout"], ["run4/n.intout"]))
+        self.assertEqual([f["path"] for f in report["files"]], ["run1/n.intout"])
+        table = run("compare", a, b).stdout.decode().splitlines()
+        self.assertIn("Only in A: run3/n.intout", table)
+        self.assertEqual(table[-1], "2 pairs compared, 1 differing, 0 not compared, 1 only in A, 1 only in B")
+
+    def test_tolerances(self):
+        a, b = self.studies()
+        os.remove(os.path.join(a, "run3/n.intout"))
+        os.remove(os.path.join(b, "run4/n.intout"))
+        # |6.0 - 6.06| = 0.06 against atol + rtol * 6.06.
+        cases = [([], 1), (["--rtol", "0.01"], 0), (["--rtol", "0.009"], 1), (["--atol", "0.06"], 0),
+                 (["--atol", "0.05"], 1), (["--atol", "0.03", "--rtol=0.005"], 0)]
+        for args, status in cases:
+            self.assertEqual(run("compare", *args, a, b).returncode, status, args)
+            files = [os.path.join(a, "run1/n.intout"), os.path.join(b, "run1/n.intout")]
+            self.assertEqual(run("compare", *args, *files).returncode, status, args)
+        for bad in ("-1", "x", "nan", "inf", ""):
+            self.assertEqual(run("compare", "--rtol", bad, a, b).returncode, 2, bad)
+
+    def test_nothing_compared(self):
+        folder = Folder(self)
+        a = os.path.join(folder.path, "a")
+        b = os.path.join(folder.path, "b")
+        folder.write("a/x.intout", nold_text())
+        folder.write("b/y.intout", nold_text())
+        folder.write("a/z.intout", nold_text())
+        folder.write("b/z.intout", pirk_text())
+        result = run("compare", a, b)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("only files of one kind compare", result.stderr.decode())
+        self.assertIn("no pair of files could be compared", result.stderr.decode())
+        self.assertEqual(run("compare", a, os.path.join(b, "y.intout")).returncode, 2)
+        # Unreadable on both sides: not the same.
+        folder.write("c/u.intout", "")
+        folder.write("d/u.intout", "")
+        folder.write("c/n.intout", nold_text())
+        folder.write("d/n.intout", nold_text())
+        result = run("compare", "--csv", os.path.join(folder.path, "c"), os.path.join(folder.path, "d"))
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual([(r["path"], r["present"]) for r in csv_dicts(result.stdout)], [("u.intout", "not compared")])
+
+
+if __name__ == "__main__":
+    base.TOOL = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)

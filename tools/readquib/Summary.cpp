@@ -1,0 +1,405 @@
+#include "Summary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <ReadQUIBUtilC.h>
+
+#include "Catalogue.h"
+#include "Text.h"
+
+namespace readquib_tool {
+
+namespace {
+
+constexpr int kStatuses = 3;  // READQUIB_FILE_OK, _WARNING, _ERROR
+
+// One value over the files of its kind.
+struct Statistic {
+    std::size_t count = 0;  // files that read it
+    std::vector<double> numbers;  // the numbers read, NaN left out
+    std::size_t nans = 0;
+    double sum = 0.0, compensation = 0.0;  // Neumaier's sum of the numbers
+    double min = 0.0, max = 0.0;
+    std::string minPath, maxPath;  // the first file holding each
+    std::map<std::string, std::size_t> letters;  // letters values: files per text
+
+    void Add(double number, const std::string& path)
+    {
+        ++count;
+        if (std::isnan(number)) {
+            ++nans;
+            return;
+        }
+        if (numbers.empty() || number < min) {
+            min = number;
+            minPath = path;
+        }
+        if (numbers.empty() || number > max) {
+            max = number;
+            maxPath = path;
+        }
+        numbers.push_back(number);
+        const double total = sum + number;
+        compensation += std::fabs(sum) >= std::fabs(number) ? (sum - total) + number : (number - total) + sum;
+        sum = total;
+    }
+
+    double Mean() const
+    {
+        // An infinite sum leaves the compensation NaN.
+        return (std::isfinite(sum) ? sum + compensation : sum) / static_cast<double>(numbers.size());
+    }
+
+    // The middle number, or the mean of the two middle ones.
+    double Median()
+    {
+        const std::size_t n = numbers.size();
+        const auto middle = numbers.begin() + static_cast<std::ptrdiff_t>(n / 2);
+        std::nth_element(numbers.begin(), middle, numbers.end());
+        const double upper = *middle;
+        if (n % 2 == 1) {
+            return upper;
+        }
+        const double lower = *std::max_element(numbers.begin(), middle);
+        return lower + (upper - lower) / 2.0;
+    }
+};
+
+struct KindSummary {
+    std::size_t files[kStatuses] = {};
+    std::vector<Statistic> values;
+};
+
+// The figures of one value, as every form writes them.
+struct Figures {
+    const ValueColumn* column;
+    const Statistic* statistic;
+    bool numeric;  // min, max, mean and median exist
+    double mean = 0.0, median = 0.0;
+};
+
+class SummaryWriter : public Writer {
+public:
+    SummaryWriter(Format format, Output& out) : format_(format), out_(out) {}
+
+    void Write(const Record& record) override
+    {
+        const int status = record.status >= 0 && record.status < kStatuses ? record.status : READQUIB_FILE_ERROR;
+        ++files_[status];
+        if (status != READQUIB_FILE_OK) {
+            troubled_.push_back({record.path, record.kind, status, record.problems});
+        }
+        if (record.kind == 0) {
+            return;
+        }
+        KindSummary& kind = kinds_[record.kind];
+        ++kind.files[status];
+        const std::vector<ValueColumn>& columns = ValuesOf(record.kind);
+        kind.values.resize(columns.size());
+        for (std::size_t i = 0; i < columns.size() && i < record.values.size(); ++i) {
+            const Value& value = record.values[i];
+            if (!IsRead(value)) {
+                continue;
+            }
+            Statistic& statistic = kind.values[i];
+            switch (columns[i].type) {
+            case READQUIB_TYPE_INTEGER: statistic.Add(value.integer, record.path); break;
+            case READQUIB_TYPE_REAL: statistic.Add(value.real, record.path); break;
+            default:
+                ++statistic.count;
+                ++statistic.letters[value.letters];
+                break;
+            }
+        }
+    }
+
+    bool End(std::string&) override
+    {
+        switch (format_) {
+        case Format::Csv: WriteCsv(); break;
+        case Format::Json: WriteJson(); break;
+        default: WriteTable(); break;
+        }
+        return true;
+    }
+
+private:
+    struct Troubled {
+        std::string path;
+        int kind;
+        int status;
+        std::vector<std::string> problems;
+    };
+
+    std::vector<Figures> FiguresOf(int kind)
+    {
+        std::vector<Figures> figures;
+        KindSummary& summary = kinds_[kind];
+        const std::vector<ValueColumn>& columns = ValuesOf(kind);
+        summary.values.resize(columns.size());
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            Statistic& statistic = summary.values[i];
+            Figures f{&columns[i], &statistic, columns[i].type != READQUIB_TYPE_LETTERS && !statistic.numbers.empty()};
+            if (f.numeric) {
+                f.mean = statistic.Mean();
+                f.median = statistic.Median();
+            }
+            figures.push_back(f);
+        }
+        return figures;
+    }
+
+    // min and max: integers as integers.
+    static std::string Number(const Figures& f, double value)
+    {
+        if (f.column->type == READQUIB_TYPE_INTEGER) {
+            return std::to_string(static_cast<long long>(value));
+        }
+        return FormatReal(value);
+    }
+
+    static std::string JsonNumber(const Figures& f, double value)
+    {
+        if (f.column->type == READQUIB_TYPE_INTEGER) {
+            return std::to_string(static_cast<long long>(value));
+        }
+        return JsonReal(value);
+    }
+
+    static std::string LettersText(const Statistic& statistic)
+    {
+        std::string text;
+        for (const auto& entry : statistic.letters) {
+            text += (text.empty() ? "" : ", ") + entry.first + " " + std::to_string(entry.second);
+        }
+        return text;
+    }
+
+    static std::string StatusCounts(const std::size_t (&files)[kStatuses])
+    {
+        return std::to_string(files[READQUIB_FILE_OK]) + " ok, " + std::to_string(files[READQUIB_FILE_WARNING]) +
+               (files[READQUIB_FILE_WARNING] == 1 ? " warning, " : " warnings, ") +
+               std::to_string(files[READQUIB_FILE_ERROR]) + (files[READQUIB_FILE_ERROR] == 1 ? " error" : " errors");
+    }
+
+    static std::string Plural(std::size_t count, const char* one, const char* many)
+    {
+        return std::to_string(count) + " " + (count == 1 ? one : many);
+    }
+
+    void WriteTable()
+    {
+        std::string text;
+        for (int kind : kKinds) {
+            if (kinds_.count(kind) == 0) {
+                continue;
+            }
+            const KindSummary& summary = kinds_[kind];
+            std::size_t total = 0;
+            for (std::size_t n : summary.files) {
+                total += n;
+            }
+            text += std::string(KindDescription(kind)) + " (" + KindName(kind) + "): " +
+                    Plural(total, "file", "files") + ", " + StatusCounts(summary.files) + "\n";
+            std::vector<std::vector<std::string>> rows = {
+                {"Value", "Files", "Min", "Max", "Mean", "Median", "Unit", "Min in", "Max in"}};
+            for (const Figures& f : FiguresOf(kind)) {
+                const Statistic& s = *f.statistic;
+                std::vector<std::string> row = {f.column->label, std::to_string(s.count)};
+                if (f.column->type == READQUIB_TYPE_LETTERS) {
+                    row.push_back(LettersText(s));
+                } else if (f.numeric) {
+                    row.insert(row.end(), {Number(f, s.min), Number(f, s.max), Short(f.mean), Short(f.median),
+                                           f.column->unit, s.minPath, s.maxPath});
+                }
+                if (s.nans > 0) {
+                    row.resize(9);
+                    row.push_back("(" + Plural(s.nans, "NaN", "NaNs") + " left out)");
+                }
+                rows.push_back(row);
+            }
+            text += Aligned(rows);
+            text += "\n";
+        }
+        const std::size_t untold = files_[READQUIB_FILE_ERROR] - KindErrors();
+        if (untold > 0) {
+            text += "kind not told: " + Plural(untold, "file", "files") + ", all errors\n\n";
+        }
+        if (!troubled_.empty()) {
+            text += "Files with warnings or errors:\n";
+            for (const Troubled& t : troubled_) {
+                std::string problems;
+                for (const std::string& p : t.problems) {
+                    problems += (problems.empty() ? "" : "; ") + p;
+                }
+                text += "  " + t.path + ": " + readquib_file_status_name(t.status) + ": " + problems + "\n";
+            }
+        }
+        out_.Put(text);
+    }
+
+    std::size_t KindErrors()
+    {
+        std::size_t errors = 0;
+        for (const auto& entry : kinds_) {
+            errors += entry.second.files[READQUIB_FILE_ERROR];
+        }
+        return errors;
+    }
+
+    // For people: six significant digits.
+    static std::string Short(double value)
+    {
+        if (!std::isfinite(value)) {
+            return FormatReal(value);
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, "%.6g", value);
+        return text;
+    }
+
+    static std::string Aligned(const std::vector<std::vector<std::string>>& rows)
+    {
+        std::vector<std::size_t> widths;
+        for (const auto& row : rows) {
+            widths.resize(std::max(widths.size(), row.size()), 0);
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                widths[c] = std::max(widths[c], row[c].size());
+            }
+        }
+        std::string text;
+        for (const auto& row : rows) {
+            std::string line = " ";
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                line += " " + row[c];
+                if (c + 1 < row.size()) {
+                    line += std::string(widths[c] - row[c].size() + 1, ' ');
+                }
+            }
+            while (!line.empty() && line.back() == ' ') {
+                line.pop_back();
+            }
+            text += line + "\n";
+        }
+        return text;
+    }
+
+    void WriteCsv()
+    {
+        std::string text = "kind,name,label,unit,count,min,max,mean,median,min_path,max_path\n";
+        for (int kind : kKinds) {
+            if (kinds_.count(kind) == 0) {
+                continue;
+            }
+            for (const Figures& f : FiguresOf(kind)) {
+                const Statistic& s = *f.statistic;
+                std::vector<std::string> fields = {KindName(kind), f.column->name, f.column->label, f.column->unit,
+                                                   std::to_string(s.count)};
+                if (f.numeric) {
+                    fields.insert(fields.end(), {Number(f, s.min), Number(f, s.max), FormatReal(f.mean),
+                                                 FormatReal(f.median), s.minPath, s.maxPath});
+                } else {
+                    fields.resize(11);
+                }
+                for (std::size_t i = 0; i < fields.size(); ++i) {
+                    if (i > 0) {
+                        text += ',';
+                    }
+                    AppendCsvField(text, fields[i]);
+                }
+                text += '\n';
+            }
+        }
+        out_.Put(text);
+    }
+
+    static std::string JsonCounts(const std::size_t (&files)[kStatuses])
+    {
+        return "{\"ok\": " + std::to_string(files[READQUIB_FILE_OK]) +
+               ", \"warning\": " + std::to_string(files[READQUIB_FILE_WARNING]) +
+               ", \"error\": " + std::to_string(files[READQUIB_FILE_ERROR]) + "}";
+    }
+
+    void WriteJson()
+    {
+        std::string text = "{\n  \"files\": " + JsonCounts(files_) + ",\n  \"kinds\": {";
+        bool firstKind = true;
+        for (int kind : kKinds) {
+            if (kinds_.count(kind) == 0) {
+                continue;
+            }
+            text += firstKind ? "\n" : ",\n";
+            firstKind = false;
+            text += "    \"" + KindName(kind) + "\": {\n      \"files\": " + JsonCounts(kinds_[kind].files) +
+                    ",\n      \"values\": {";
+            bool firstValue = true;
+            for (const Figures& f : FiguresOf(kind)) {
+                const Statistic& s = *f.statistic;
+                text += firstValue ? "\n        " : ",\n        ";
+                firstValue = false;
+                text += JsonString(f.column->name) + ": {";
+                if (!f.column->unit.empty()) {
+                    text += "\"unit\": " + JsonString(f.column->unit) + ", ";
+                }
+                text += "\"count\": " + std::to_string(s.count);
+                if (f.column->type == READQUIB_TYPE_LETTERS) {
+                    text += ", \"letters\": {";
+                    bool first = true;
+                    for (const auto& entry : s.letters) {
+                        text += (first ? "" : ", ") + JsonString(entry.first) + ": " + std::to_string(entry.second);
+                        first = false;
+                    }
+                    text += "}}";
+                    continue;
+                }
+                if (f.numeric) {
+                    text += ", \"min\": " + JsonNumber(f, s.min) + ", \"max\": " + JsonNumber(f, s.max) +
+                            ", \"mean\": " + JsonReal(f.mean) + ", \"median\": " + JsonReal(f.median) +
+                            ", \"min_path\": " + JsonName(s.minPath) + ", \"max_path\": " + JsonName(s.maxPath);
+                } else {
+                    text += ", \"min\": null, \"max\": null, \"mean\": null, \"median\": null, \"min_path\": null, "
+                            "\"max_path\": null";
+                }
+                if (s.nans > 0) {
+                    text += ", \"nan_count\": " + std::to_string(s.nans);
+                }
+                text += "}";
+            }
+            text += firstValue ? "}\n    }" : "\n      }\n    }";
+        }
+        text += firstKind ? "},\n  \"problems\": [" : "\n  },\n  \"problems\": [";
+        for (std::size_t i = 0; i < troubled_.size(); ++i) {
+            const Troubled& t = troubled_[i];
+            text += i > 0 ? ",\n    " : "\n    ";
+            text += "{\"path\": " + JsonName(t.path) + ", \"kind\": " +
+                    (t.kind != 0 ? "\"" + KindName(t.kind) + "\"" : std::string("null")) + ", \"status\": \"" +
+                    readquib_file_status_name(t.status) + "\", \"problems\": [";
+            for (std::size_t k = 0; k < t.problems.size(); ++k) {
+                text += (k > 0 ? ", " : "") + JsonString(t.problems[k]);
+            }
+            text += "]}";
+        }
+        text += troubled_.empty() ? "]\n}\n" : "\n  ]\n}\n";
+        out_.Put(text);
+    }
+
+    Format format_;
+    Output& out_;
+    std::size_t files_[kStatuses] = {};
+    std::map<int, KindSummary> kinds_;
+    std::vector<Troubled> troubled_;
+};
+
+}  // namespace
+
+std::unique_ptr<Writer> MakeSummaryWriter(Format format, Output& out)
+{
+    return std::make_unique<SummaryWriter>(format, out);
+}
+
+}  // namespace readquib_tool
