@@ -71,7 +71,7 @@ ExternalProject_Add(readquib_mingw
     -DREADQUIBUTIL_BUILD_TESTS=OFF
     -DREADQUIBUTIL_INSTALL=OFF
     -DREADQUIB_TOOL_C_LIBRARY=$<TARGET_LINKER_FILE:ReadQUIBUtilC>
-    -DREADQUIB_XLSXWRITER_PREFIX=${readquib_xlsxwriter_prefix}/install
+    -DREADQUIB_XLSXWRITER_STATIC_ROOT=${readquib_xlsxwriter_prefix}/install
   INSTALL_COMMAND ${CMAKE_COMMAND} -E copy_if_different <BINARY_DIR>/bin/readquib.exe
                   ${CMAKE_BINARY_DIR}/bin/readquib.exe
   BUILD_ALWAYS ON
