@@ -14,12 +14,16 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-dev llvm lld libwine-dev
   libfast-float-dev
-  g++-mingw-w64-x86-64-posix wine64
+  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64
   locales
   python3 python3-pytest python3-pytest-timeout python3-numpy python3-pandas
   python3-dask python3-distributed python3-venv python3-setuptools python3-wheel python3-pip
   python3-openpyxl jq libxlsxwriter-dev
+<<<<<<< HEAD
   libz-mingw-w64-dev dpkg-dev
+=======
+  mono-mcs mono-runtime
+>>>>>>> main
 )
 
 export DEBIAN_FRONTEND=noninteractive

@@ -262,7 +262,10 @@ int ValueState(const readquib_result& result, const ValueEntry& value)
     return READQUIB_VALUE_READ;
 }
 
-int ReadInto(readquib_result& result, const char* path, int kind, int messages, char* reason)
+namespace {
+
+// `refusal`, when not null, is why the name cannot be opened at all.
+int ReadNamed(readquib_result& result, const char* path, const char* refusal, int kind, int messages, char* reason)
 {
     reason[0] = '\0';
     TextBuilder captured;
@@ -278,9 +281,13 @@ int ReadInto(readquib_result& result, const char* path, int kind, int messages, 
     readquib::InputFile file;
     FILE* stream = stdin;
     if (path != nullptr) {
-        if (!file.Open(path, readquib::PathForm::Utf8)) {
+        if (refusal != nullptr || !file.Open(path, readquib::PathForm::Utf8)) {
             // Printed as the C++ classes print it.
             readquib::Message("Unable to open input file : %s", path);
+            if (refusal != nullptr) {
+                SetReason(reason, refusal);
+                return READQUIB_ERROR_OPEN;
+            }
             SetReasonOfError(reason, file.Error());
             return file.Error() == ENOMEM ? READQUIB_ERROR_MEMORY : READQUIB_ERROR_OPEN;
         }
@@ -321,6 +328,34 @@ int ReadInto(readquib_result& result, const char* path, int kind, int messages, 
     result.messagesLength = captured.Length();
     result.messages = captured.Release();
     return READQUIB_OK;
+}
+
+}  // namespace
+
+int ReadInto(readquib_result& result, const char* path, int kind, int messages, char* reason)
+{
+    return ReadNamed(result, path, nullptr, kind, messages, reason);
+}
+
+int ReadIntoUtf16(readquib_result& result, const uint16_t* path, int kind, int messages, char* reason)
+{
+    if (path == nullptr) {
+        return ReadNamed(result, nullptr, nullptr, kind, messages, reason);
+    }
+    // Windows opens the UTF-8 form by its wide name again, the caller's own.
+    // The name is freed however the read ends, an exception included.
+    struct Name {
+        char* text;
+        ~Name() { Release(text); }
+    };
+    bool wellFormed = true;
+    const Name name = {Utf16ToUtf8(path, &wellFormed)};
+    if (name.text == nullptr) {
+        reason[0] = '\0';
+        return READQUIB_ERROR_MEMORY;
+    }
+    return ReadNamed(result, name.text, wellFormed ? nullptr : "the file name is not UTF-16", kind, messages,
+                     reason);
 }
 
 int TellKindOfPath(const char* path, int* kind, char* reason)

@@ -84,4 +84,46 @@ int CopyOut(const char* text, size_t length, char* buffer, size_t size)
     return copied == length ? READQUIB_OK : READQUIB_ERROR_BUFFER;
 }
 
+char* Utf16ToUtf8(const uint16_t* text, bool* wellFormed)
+{
+    *wellFormed = true;
+    size_t units = 0;
+    while (text[units] != 0) {
+        ++units;
+    }
+    // A unit takes at most 3 bytes; a pair, 4 for its two units.
+    char* out = static_cast<char*>(Allocate(units * 3 + 1));
+    if (out == nullptr) {
+        return nullptr;
+    }
+    unsigned char* p = reinterpret_cast<unsigned char*>(out);
+    for (size_t i = 0; i < units; ++i) {
+        unsigned long code = text[i];
+        if (code >= 0xD800 && code <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+            ++i;
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = 0xFFFD;
+            *wellFormed = false;
+        }
+        if (code < 0x80) {
+            *p++ = static_cast<unsigned char>(code);
+        } else if (code < 0x800) {
+            *p++ = static_cast<unsigned char>(0xC0 | (code >> 6));
+            *p++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            *p++ = static_cast<unsigned char>(0xE0 | (code >> 12));
+            *p++ = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+            *p++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+        } else {
+            *p++ = static_cast<unsigned char>(0xF0 | (code >> 18));
+            *p++ = static_cast<unsigned char>(0x80 | ((code >> 12) & 0x3F));
+            *p++ = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+            *p++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+        }
+    }
+    *p = 0;
+    return out;
+}
+
 }  // namespace readquib_c

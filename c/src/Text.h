@@ -4,6 +4,7 @@
 #define READQUIB_C_TEXT_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 namespace readquib_c {
 
@@ -38,6 +39,11 @@ private:
 // Copies `length` characters and a zero when they fit; otherwise size - 1
 // of them and a zero, and READQUIB_ERROR_BUFFER (also for a size of 0).
 int CopyOut(const char* text, size_t length, char* buffer, size_t size);
+
+// The UTF-8 form of a zero-terminated UTF-16 text, on the heap (Release it);
+// null when memory ran out. An unpaired surrogate, which no UTF-8 holds,
+// becomes U+FFFD and sets *wellFormed to false.
+char* Utf16ToUtf8(const uint16_t* text, bool* wellFormed);
 
 }  // namespace readquib_c
 

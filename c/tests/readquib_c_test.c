@@ -411,6 +411,25 @@ static void test_catalogue(void)
     CHECK(strcmp(info.name, "altd_ExchWt_oper") == 0 && strcmp(info.unit, "kg") == 0);
     CHECK(strcmp(info.section, "ALTD") == 0);
     CHECK(readquib_value_info_at(READQUIB_KIND_PIRK, 20, &info) == READQUIB_ERROR_ARGUMENT);
+    {
+        /* The library writes one entry of its own layout, which a host that
+         * packs its structures otherwise (4 bytes) still shares: nothing of
+         * the entry after it is touched. */
+        readquib_value_info pair[2];
+        const unsigned char* after = (const unsigned char*)&pair[1];
+        int untouched = 1;
+        size_t i;
+        memset(pair, 0xA5, sizeof pair);
+        CHECK(readquib_value_info_at(READQUIB_KIND_PIRK, 19, &pair[0]) == READQUIB_OK);
+        CHECK(pair[0].type == READQUIB_TYPE_REAL && strcmp(pair[0].section, "ALTD") == 0);
+        for (i = 0; i < sizeof pair[1]; ++i) {
+            untouched = untouched && after[i] == 0xA5;
+        }
+        CHECK(untouched);
+#if defined(_WIN64)
+        CHECK(sizeof(readquib_value_info) == 40);
+#endif
+    }
     CHECK(readquib_value_info_at(READQUIB_KIND_NOLD, 0, NULL) == READQUIB_ERROR_ARGUMENT);
     CHECK(readquib_value_index(READQUIB_KIND_NOLD, "geox_Shell_type_TEMA") == 21);
     CHECK(readquib_value_index(READQUIB_KIND_PIRK, "geox_numdatapts") == 4);
@@ -646,6 +665,100 @@ static void test_utf8_name(void)
     CHECK(readquib_open(path, READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_OPEN);
 }
 
+/* The folder of the fixtures and a name, as UTF-16: the folder's bytes are
+ * ASCII here, the name is given in units. 0 when the folder is not ASCII. */
+static int wide_path(uint16_t* out, size_t size, const char* folder, const uint16_t* name)
+{
+    size_t used = 0;
+    for (; *folder != '\0'; ++folder) {
+        if ((unsigned char)*folder >= 0x80 || used + 1 >= size) {
+            return 0;
+        }
+        out[used++] = (unsigned char)*folder;
+    }
+    for (; *name != 0; ++name) {
+        if (used + 1 >= size) {
+            return 0;
+        }
+        out[used++] = *name;
+    }
+    out[used] = 0;
+    return 1;
+}
+
+/* Names given in UTF-16: on Windows opened by that wide name, elsewhere by
+ * its UTF-8 form. "Warmetauscher Delta-tau" and three Chinese characters lie
+ * outside every Windows code page; an unpaired surrogate has no name. */
+static void test_utf16_names(void)
+{
+    static const uint16_t name[] = {'/', '.', '.', '/', 'n', 'a', 'm', 'e', 's', '/', 'W', 0xE4, 'r', 'm',
+                                    'e', 't', 'a', 'u', 's', 'c', 'h', 'e', 'r', ' ', 0x394, 0x3C4, ' ', 0x6362,
+                                    0x70ED, 0x5668, '.', 'i', 'n', 't', 'o', 'u', 't', 0};
+    /* U+1F525 as a pair: a well-formed name of no file. */
+    static const uint16_t pair[] = {'/', 0xD83D, 0xDD25, '.', 'i', 'n', 't', 'o', 'u', 't', 0};
+    static const uint16_t high_alone[] = {'/', 'a', 0xD83D, '.', 'i', 'n', 't', 'o', 'u', 't', 0};
+    static const uint16_t low_alone[] = {'/', 0xDD25, 0};
+    static const uint16_t reversed[] = {'/', 0xDD25, 0xD83D, 0};
+    static const uint16_t high_last[] = {'/', 0xD83D, 0};
+    const uint16_t* const refused[] = {high_alone, low_alone, reversed, high_last};
+    static uint16_t paths[4][1024];
+    const uint16_t* list[4];
+    readquib_result* r = NULL;
+    readquib_table* table = NULL;
+    size_t n;
+    int value = 0;
+    if (!wide_path(paths[0], 1024, fixture_dir, name) || !wide_path(paths[1], 1024, fixture_dir, pair) ||
+        !wide_path(paths[2], 1024, fixture_dir, high_alone)) {
+        printf("the fixtures' folder is not ASCII: UTF-16 names not tried\n");
+        ++failures;
+        return;
+    }
+    CHECK(readquib_open_utf16(paths[0], READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_OK);
+    if (r != NULL) {
+        CHECK(readquib_get_int(r, "diag_numofwarnings", &value) == READQUIB_OK && value == 5);
+        readquib_close(r);
+    }
+    CHECK(strcmp(readquib_error_text(), "") == 0);
+    r = (readquib_result*)&failures;
+    CHECK(readquib_open_utf16(paths[1], READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_OPEN);
+    CHECK(r == NULL);
+    CHECK(strcmp(readquib_error_text(), "No such file or directory") == 0);
+    for (n = 0; n < sizeof refused / sizeof refused[0]; ++n) {
+        r = (readquib_result*)&failures;
+        CHECK(readquib_open_utf16(refused[n], READQUIB_KIND_NOLD, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_OPEN);
+        CHECK(r == NULL);
+        CHECK(strcmp(readquib_error_text(), "the file name is not UTF-16") == 0);
+    }
+    CHECK(readquib_open_utf16(NULL, READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_ARGUMENT);
+    CHECK(r == NULL);
+
+    /* A table of them, in order, every row its own. */
+    for (n = 0; n < 3; ++n) {
+        list[n] = paths[n];
+    }
+    list[3] = paths[0];
+    CHECK(readquib_read_table_utf16(list, 4, READQUIB_KIND_AUTO, 2, NULL, NULL, &table) == READQUIB_OK);
+    if (table != NULL) {
+        const int* read_statuses = readquib_table_read_statuses(table);
+        const int* statuses = readquib_table_statuses(table);
+        const int* kinds = readquib_table_kinds(table);
+        const int* warnings = readquib_table_integers(table, READQUIB_KIND_NOLD,
+                                                      readquib_value_index(READQUIB_KIND_NOLD, "diag_numofwarnings"));
+        CHECK(readquib_table_rows(table) == 4);
+        CHECK(read_statuses[0] == READQUIB_OK && read_statuses[3] == READQUIB_OK);
+        CHECK(kinds[0] == READQUIB_KIND_NOLD && statuses[0] == READQUIB_FILE_OK && warnings[0] == 5);
+        CHECK(kinds[3] == READQUIB_KIND_NOLD && warnings[3] == 5);
+        CHECK(read_statuses[1] == READQUIB_ERROR_OPEN && statuses[1] == READQUIB_FILE_ERROR && kinds[1] == 0);
+        CHECK(strcmp(readquib_table_problems(table, 1), "No such file or directory") == 0);
+        CHECK(read_statuses[2] == READQUIB_ERROR_OPEN && statuses[2] == READQUIB_FILE_ERROR);
+        CHECK(strcmp(readquib_table_problems(table, 2), "the file name is not UTF-16") == 0);
+        readquib_table_free(table);
+    }
+    table = (readquib_table*)&failures;
+    CHECK(readquib_read_table_utf16(NULL, 1, READQUIB_KIND_AUTO, 0, NULL, NULL, &table) == READQUIB_ERROR_ARGUMENT);
+    CHECK(table == NULL);
+}
+
 /* Standard input, read once to its end, whatever it is. */
 static void test_stdin(void)
 {
@@ -802,7 +915,7 @@ struct progress_record {
 #endif
 };
 
-static void note_progress(void* context, size_t done, size_t count)
+static void READQUIBUTILC_CALL note_progress(void* context, size_t done, size_t count)
 {
     struct progress_record* record = (struct progress_record*)context;
     (void)count;
@@ -973,6 +1086,7 @@ int main(int argc, char** argv)
     test_errors();
     test_messages();
     test_utf8_name();
+    test_utf16_names();
     test_stdin();
     printf("%s\n", failures == 0 ? "all checks passed" : "some checks failed");
     return failures == 0 ? 0 : 1;

@@ -5,20 +5,9 @@
 # test, and the differential that holds the Linux library's dump of every
 # input against the MSVC DLL's, all under Wine.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-BUILD_ROOT=${BUILD_ROOT:-$root/build}
-JOBS=${JOBS:-$(nproc)}
-build=$BUILD_ROOT/msvc
-linux_dump_build=$BUILD_ROOT/dump
-
-# The Linux side of the differential: only its dump program, in the folder
-# both Windows stages share, so it is built once.
-cmake -S "$root" --preset dump -B "$linux_dump_build" >/dev/null
-cmake --build "$linux_dump_build" -j "$JOBS" --target readquib_dump
-linux_dump=$linux_dump_build/tests/differential/readquib_dump
-
-cmake -S "$root" --preset msvc -B "$build" -DREADQUIB_LINUX_DUMP="$linux_dump" >/dev/null
-cmake --build "$build" -j "$JOBS"
+preset=msvc
+# shellcheck source=../windows-stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../windows-stage.sh"
 
 # The modules need nothing beside them but Windows' own DLLs and the UCRT;
 # readquib.exe, built with MinGW-w64, has msvcrt.dll and shell32.dll too.
@@ -32,6 +21,10 @@ for module in "$build"/bin/*.dll "$build"/bin/*.exe; do
         exit 1
     fi
 done
+
+# Wine resolves imports that Windows does not: every DLL and program built
+# must load on Windows itself.
+bash "$root/scripts/check-windows-imports.sh" "$build"/bin/*.dll "$build"/bin/*.exe
 
 # shellcheck source=../wine-prefix.sh
 source "$root/scripts/wine-prefix.sh"
@@ -54,7 +47,7 @@ mkdir -p "$unpacked/host"
 (cd "$unpacked" && cmake -E tar xf "$zip")
 kit=$unpacked/ReadQUIBUtil-$version-win64
 for file in bin/ReadQUIBUtil.dll lib/ReadQUIBUtil.lib include/ReadQUIBUtil.h \
-            bin/ReadQUIBUtilC.dll lib/ReadQUIBUtilC.lib include/ReadQUIBUtilC.h \
+            bin/ReadQUIBUtilC.dll lib/ReadQUIBUtilC.lib include/ReadQUIBUtilC.h include/ReadQUIBUtil.cs \
             lib/cmake/ReadQUIBUtil/ReadQUIBUtilConfig.cmake; do
     [[ -f $kit/$file ]] || { echo "the ZIP lacks $file" >&2; exit 1; }
 done
@@ -63,6 +56,8 @@ if find "$kit" -name 'lib*.dll.a' | grep -q .; then
     exit 1
 fi
 cmp -s "$kit/bin/ReadQUIBUtil.dll" "$build/bin/ReadQUIBUtil.dll" || { echo "the ZIP's DLL is not the build's" >&2; exit 1; }
+cmp -s "$kit/include/ReadQUIBUtil.cs" "$root/csharp/ReadQUIBUtil.cs" ||
+    { echo "the ZIP's ReadQUIBUtil.cs is not the source tree's" >&2; exit 1; }
 flags=$(sed -n 's/^CMAKE_CXX_FLAGS:STRING=//p' "$build/CMakeCache.txt")
 clangxx=$(sed -n 's/^READQUIB_CLANGXX:FILEPATH=//p' "$build/CMakeCache.txt")
 libraries=$(sed -n 's/^CMAKE_CXX_STANDARD_LIBRARIES:STRING=//p' "$build/CMakeCache.txt")

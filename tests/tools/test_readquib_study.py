@@ -209,6 +209,51 @@ class CompareFolders(unittest.TestCase):
         self.assertEqual([(r["path"], r["present"]) for r in csv_dicts(result.stdout)], [("u.intout", "not compared")])
 
 
+class WorkbookOnStdout(unittest.TestCase):
+    """--xlsx - writes the workbook to standard output, never to a terminal."""
+
+    def test_to_a_pipe(self):
+        import io
+        import openpyxl
+        folder = Folder(self)
+        examples = [os.path.join(base.ROOT, e) for e in base.EXAMPLES]
+        result = run("--xlsx", "-", *examples, cwd=folder.path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout[:4], b"PK\x03\x04")
+        book = openpyxl.load_workbook(io.BytesIO(result.stdout))
+        self.assertEqual(book.sheetnames, ["nold", "pirk"])
+        self.assertEqual(os.listdir(folder.path), [])  # no file named "-", no temporary file left
+        # Standard input read as a file, the workbook written to standard output.
+        with open(examples[1], "rb") as f:
+            piped = run("--xlsx", "-", "-", stdin=f.read())
+        self.assertEqual(piped.returncode, 0, piped.stderr)
+        self.assertEqual(openpyxl.load_workbook(io.BytesIO(piped.stdout)).sheetnames, ["pirk"])
+
+    def test_refused_on_a_terminal(self):
+        import pty
+        import subprocess
+        try:
+            master, slave = pty.openpty()
+        except OSError as e:
+            self.skipTest("no terminal to be had: %s" % e)
+        process = subprocess.run([base.TOOL, "--xlsx", "-", "examples"], stdout=slave, stderr=subprocess.PIPE,
+                                 cwd=base.ROOT, timeout=60)
+        os.close(slave)
+        os.close(master)
+        self.assertEqual(process.returncode, 2)
+        self.assertIn(b"--xlsx -: standard output is a terminal", process.stderr)
+
+    def test_a_failed_write(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full")
+        import subprocess
+        with open("/dev/full", "wb") as full:
+            process = subprocess.run([base.TOOL, "--xlsx", "-", "examples"], stdout=full, stderr=subprocess.PIPE,
+                                     cwd=base.ROOT, timeout=60)
+        self.assertEqual(process.returncode, 1)
+        self.assertIn(b"write error", process.stderr)
+
+
 if __name__ == "__main__":
     base.TOOL = os.path.abspath(sys.argv[1])
     unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)

@@ -37,6 +37,23 @@ ListEncoding ListEncodingOf(const std::string& bytes, std::size_t& start, ListEn
     return unmarked;
 }
 
+// Whether the list holds a NUL character after `scanned`, which moves on to
+// where the scan may go on once more bytes have come.
+bool HoldsNul(const std::string& bytes, std::size_t& scanned, ListEncoding encoding)
+{
+    if (encoding == ListEncoding::Utf16Le || encoding == ListEncoding::Utf16Be) {
+        for (; scanned + 1 < bytes.size(); scanned += 2) {
+            if (bytes[scanned] == '\0' && bytes[scanned + 1] == '\0') {
+                return true;
+            }
+        }
+        return false;
+    }
+    const bool found = bytes.find('\0', scanned) != std::string::npos;
+    scanned = bytes.size();
+    return found;
+}
+
 void AppendUtf8(std::string& out, char32_t c)
 {
     if (c < 0x80) {
@@ -194,6 +211,7 @@ void InputList::Walk(const std::string& folder, const std::string& relative)
     struct Entry {
         std::string name;
         fs::file_type type;
+        std::string error;  // why the entry could not be examined
     };
     std::vector<Entry> entries;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
@@ -203,13 +221,26 @@ void InputList::Walk(const std::string& folder, const std::string& relative)
         const fs::directory_entry& entry = *it;
         std::error_code statusError;
         fs::file_type type = entry.symlink_status(statusError).type();
+        if (statusError) {
+            // Listed but not examined (a folder that may be read but not
+            // entered, a path longer than the system takes): what it holds
+            // is not known, so it is not passed over in silence.
+            entries.push_back({NameOf(entry.path().filename()), fs::file_type::unknown,
+                               "cannot examine the entry: " + statusError.message()});
+            continue;
+        }
         if (type == fs::file_type::symlink) {
             // A link to a file is read; a link to a folder is not followed,
-            // so that no walk runs in a circle.
+            // so that no walk runs in a circle. A link to nothing is no file.
             const fs::file_type target = entry.status(statusError).type();
+            if (statusError && target != fs::file_type::not_found) {
+                entries.push_back({NameOf(entry.path().filename()), fs::file_type::unknown,
+                                   "cannot examine the link's target: " + statusError.message()});
+                continue;
+            }
             type = target == fs::file_type::regular ? target : fs::file_type::symlink;
         }
-        entries.push_back({NameOf(entry.path().filename()), type});
+        entries.push_back({NameOf(entry.path().filename()), type, ""});
     }
     if (ec) {
         inputs_.push_back({folder, Input::Origin::Named, "cannot read the folder: " + ec.message()});
@@ -219,7 +250,9 @@ void InputList::Walk(const std::string& folder, const std::string& relative)
     for (const Entry& entry : entries) {
         const std::string path = folder + (endsWithSeparator ? "" : std::string(1, kSeparator)) + entry.name;
         const std::string inside = relative.empty() ? entry.name : relative + "/" + entry.name;
-        if (entry.type == fs::file_type::directory) {
+        if (!entry.error.empty()) {
+            inputs_.push_back({path, Input::Origin::Named, entry.error});
+        } else if (entry.type == fs::file_type::directory) {
             Walk(path, inside);
         } else if (entry.type != fs::file_type::regular) {
             ++otherEntries_;
@@ -239,30 +272,51 @@ bool InputList::AddList(const std::string& listPath, bool nulSeparated, std::str
         error = ErrorText(errno);
         return false;
     }
+    // A list of lines is UTF-8, with or without a byte-order mark (Notepad
+    // writes one), or UTF-16 with its mark (PowerShell's > and Out-File);
+    // without a mark, a POSIX name is its bytes. find -print0 writes no mark.
+    ListEncoding encoding = NamesAreUtf8() ? ListEncoding::Utf8 : ListEncoding::Bytes;
+    bool told = nulSeparated;
+    std::size_t start = 0;
+    std::size_t scanned = 0;
+    // A name holds no NUL: one in a list of lines means the list is
+    // NUL-separated (find -print0), and read as lines it would give one
+    // name made of many. The list is read no further (it may be endless).
+    bool nul = false;
     std::string bytes;
+    auto look = [&](bool atEnd) {
+        if (!told && (bytes.size() >= 3 || atEnd)) {
+            encoding = ListEncodingOf(bytes, start, encoding);
+            scanned = start;
+            told = true;
+        }
+        if (told && !nulSeparated) {
+            nul = HoldsNul(bytes, scanned, encoding);
+        }
+    };
     char block[1 << 14];
     std::size_t length;
-    while ((length = std::fread(block, 1, sizeof block, list)) > 0) {
+    while (!nul && (length = std::fread(block, 1, sizeof block, list)) > 0) {
         bytes.append(block, length);
+        look(false);
     }
-    const bool failed = std::ferror(list) != 0;
+    const bool failed = !nul && std::ferror(list) != 0;
     const int readError = errno;
     if (!fromStdin) {
         std::fclose(list);
+    }
+    if (!nul) {
+        look(true);
+    }
+    if (nul) {
+        error = "it holds NUL bytes: names ending with NUL (find -print0) are read with -0";
+        return false;
     }
     if (failed) {
         error = ErrorText(readError);
         return false;
     }
 
-    // A list of lines is UTF-8, with or without a byte-order mark (Notepad
-    // writes one), or UTF-16 with its mark (PowerShell's > and Out-File);
-    // without a mark, a POSIX name is its bytes. find -print0 writes no mark.
-    ListEncoding encoding = NamesAreUtf8() ? ListEncoding::Utf8 : ListEncoding::Bytes;
-    std::size_t start = 0;
-    if (!nulSeparated) {
-        encoding = ListEncodingOf(bytes, start, encoding);
-    }
     const std::string listName = fromStdin ? "the list on standard input" : listPath;
     std::size_t line = 0;
     auto add = [&](std::string name, bool decoded, const char* encodingName) {

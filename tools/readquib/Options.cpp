@@ -8,6 +8,8 @@
 #include <ReadQUIBUtilC.h>
 
 #include "Inputs.h"
+#include "Platform.h"
+#include "Text.h"
 #include "Workbook.h"
 
 #ifndef READQUIB_VERSION
@@ -33,7 +35,8 @@ const char kUsage[] =
     "      --xlsx FILE        an Excel workbook: a sheet per kind, one for unreadable\n"
     "                         files%s; a sheet holds 1,048,576 rows; the rest go\n"
     "                         on in a next sheet, nold (2); FILE is replaced only\n"
-    "                         when the workbook is whole\n"
+    "                         when the workbook is whole; - writes it to standard\n"
+    "                         output, which must not be a terminal\n"
     "Input:\n"
     "      --kind KIND        read every file as KIND: nold or pirk; in folders, read\n"
     "                         only the files of that kind\n"
@@ -301,6 +304,10 @@ private:
         if (options_.format == Format::Workbook && !WorkbookSupported()) {
             return UsageError("--xlsx: this readquib was built without libxlsxwriter");
         }
+        if (options_.format == Format::Workbook && options_.workbook == "-" && IsTerminal(stdout)) {
+            // As tools that write binary data do.
+            return UsageError("--xlsx -: standard output is a terminal; redirect it to a file or a pipe");
+        }
         if (options_.operands.empty()) {
             return UsageError("no input files");
         }
@@ -316,7 +323,7 @@ private:
 
 int UsageError(const std::string& message)
 {
-    std::fprintf(stderr, "readquib: %s\nTry 'readquib --help' for more information.\n", message.c_str());
+    std::fprintf(stderr, "readquib: %s\nTry 'readquib --help' for more information.\n", TerminalText(message).c_str());
     return kExitUsage;
 }
 
