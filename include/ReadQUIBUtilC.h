@@ -262,7 +262,9 @@ READQUIBUTILC_API int READQUIBUTILC_CALL readquib_value_state(const readquib_res
                                                               int* state);
 
 /* An integer value: READQUIB_OK when read, else READQUIB_NOT_FOUND or
- * READQUIB_NOT_HELD (with the number the C++ getter gives). */
+ * READQUIB_NOT_HELD (with the number the C++ getter gives). For a value not
+ * read, those come first: a unit or letters buffer that is too small then
+ * gets what fits, and the status still says the value was not read. */
 READQUIBUTILC_API int READQUIBUTILC_CALL readquib_get_int(const readquib_result* result, const char* name,
                                                           int* value);
 

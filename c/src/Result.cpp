@@ -81,7 +81,13 @@ void UnlockStream(FILE* stream)
 // into LF and stopped at 0x1A, and the copy keeps what it delivered. The
 // stream stays locked throughout: rows of a table that all read standard
 // input would otherwise take its blocks by turns.
-FILE* CopyToTemporary(FILE* stream, int& error)
+//
+// The copy holds kMostCopied bytes at most: a stream without end (a device
+// of zeros, a program that writes forever) is refused there, with `tooLong`
+// set, rather than filling the disk.
+constexpr size_t kMostCopied = size_t(256) << 20;
+
+FILE* CopyToTemporary(FILE* stream, int& error, bool& tooLong)
 {
     FILE* copy = tmpfile();
     if (copy == nullptr) {
@@ -90,14 +96,29 @@ FILE* CopyToTemporary(FILE* stream, int& error)
     }
     char block[16 * 1024];
     size_t got = 0;
+    size_t copied = 0;
     LockStream(stream);
     while ((got = fread(block, 1, sizeof block, stream)) > 0) {
+        copied += got;
+        if (copied > kMostCopied) {
+            tooLong = true;
+            UnlockStream(stream);
+            fclose(copy);
+            return nullptr;
+        }
         if (fwrite(block, 1, got, copy) != got) {
             error = errno != 0 ? errno : EIO;
             UnlockStream(stream);
             fclose(copy);
             return nullptr;
         }
+    }
+    // A stream that failed is not one that ended.
+    if (ferror(stream)) {
+        error = errno != 0 ? errno : EIO;
+        UnlockStream(stream);
+        fclose(copy);
+        return nullptr;
     }
     UnlockStream(stream);
     if (fflush(copy) != 0 || fseek(copy, 0, SEEK_SET) != 0) {
@@ -298,9 +319,15 @@ int ReadNamed(readquib_result& result, const char* path, const char* refusal, in
     readquib::InputFile copy;
     if (path == nullptr || (kind == READQUIB_KIND_AUTO && !IsSeekable(stream))) {
         int error = 0;
-        FILE* temporary = CopyToTemporary(stream, error);
+        bool tooLong = false;
+        errno = 0;
+        FILE* temporary = CopyToTemporary(stream, error, tooLong);
         if (temporary == nullptr) {
-            SetReasonOfError(reason, error);
+            if (tooLong) {
+                SetReason(reason, "longer than 256 MiB, the most that is read of a stream that cannot be read twice");
+            } else {
+                SetReasonOfError(reason, error);
+            }
             return READQUIB_ERROR_OPEN;
         }
         copy.Adopt(temporary);
