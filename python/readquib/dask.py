@@ -74,10 +74,12 @@ def read_frame(paths_or_glob, files_per_partition=1000, kind=None, errors="raise
     keeps the places of the files kept). Units and labels are in
     frame.attrs, as in to_frame's frames.
     """
-    if not isinstance(files_per_partition, int) or files_per_partition < 1:
+    if not isinstance(files_per_partition, int) or isinstance(files_per_partition, bool) or files_per_partition < 1:
         raise ValueError(f"files_per_partition must be 1 or more, not {files_per_partition!r}")
     if errors not in _readquib.ERRORS:
         raise ValueError(f"errors must be 'raise', 'skip' or 'collect', not {errors!r}")
+    # Refused here, not when the first task runs.
+    _readquib._jobs(jobs)
     paths = paths_of(paths_or_glob)
     if not paths:
         raise ValueError("read_frame needs at least one path")
