@@ -59,6 +59,9 @@ class ValueInfo(ctypes.Structure):
     ]
 
 
+# The largest number of threads readquib_read_table takes (its jobs is a C int).
+MOST_JOBS = 2**31 - 1
+
 PROGRESS = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_size_t, ctypes.c_size_t)
 
 _int = ctypes.c_int
