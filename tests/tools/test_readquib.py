@@ -585,6 +585,51 @@ class Inputs(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         self.assertIn(b"cannot read the list of files: No such file or directory", result.stderr)
 
+    def test_lists_as_windows_tools_write_them(self):
+        folder = Folder(self)
+        names = [folder.write("Wärmetauscher Δτ.intout", nold_text(warnings=1)),
+                 folder.write("b.intout", pirk_text())]
+        marks = [("UTF-8", "utf-8", b""), ("UTF-8 with its mark", "utf-8", b"\xef\xbb\xbf"),
+                 ("UTF-16LE with its mark", "utf-16-le", b"\xff\xfe"),
+                 ("UTF-16BE with its mark", "utf-16-be", b"\xfe\xff")]
+        for label, encoding, mark in marks:
+            for line_end in ("\n", "\r\n"):
+                with self.subTest(label, line_end=repr(line_end)):
+                    data = mark + line_end.join(names).encode(encoding) + line_end.encode(encoding)
+                    result = run("--csv", "--files-from", "-", stdin=data)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertEqual([(r["path"], r["status"]) for r in csv_dicts(result.stdout)],
+                                     [(names[0], "ok"), (names[1], "ok")])
+                    listing = folder.write("list.txt", "")
+                    with open(listing, "wb") as f:
+                        f.write(data)
+                    self.assertEqual(run("--csv", "--files-from", listing).stdout, result.stdout)
+
+        # Without a mark a name is its bytes; after one it must be of its
+        # encoding, or it is an error row that gives its line.
+        cases = [
+            (b"\xef\xbb\xbf" + os.fsencode(names[1]) + b"\n\nW\xe4rme.intout\n", b"W\xe4rme.intout",
+             "line 3 of the list on standard input: the name is not UTF-8"),
+            (b"\xff\xfe" + (names[1] + "\r\n").encode("utf-16-le") + b"\x00\xdcx\x00\r\x00\n\x00",
+             "\ufffdx".encode(), "line 2 of the list on standard input: the name is not UTF-16"),
+            (b"\xfe\xff" + (names[1] + "\n").encode("utf-16-be") + b"\x00",
+             b"", "line 2 of the list on standard input: the name is not UTF-16"),
+        ]
+        for data, shown, problem in cases:
+            with self.subTest(problem, data=data[:3]):
+                result = run("--csv", "--files-from", "-", stdin=data)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                text = result.stdout.decode("utf-8", "surrogateescape")
+                rows = list(csv.reader(io.StringIO(text, newline="")))[1:]
+                self.assertEqual([r[0].encode("utf-8", "surrogateescape") for r in rows],
+                                 [os.fsencode(names[1]), shown])
+                self.assertEqual([(r[2], r[3]) for r in rows], [("ok", ""), ("error", problem)])
+                self.assertIn(problem.encode(), result.stderr)
+        # A UTF-16 list's NUL is a NUL all the same.
+        result = run("--csv", "--files-from", "-", stdin=b"\xff\xfe" + "a\x00b\n".encode("utf-16-le"))
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(b"it holds NUL bytes", result.stderr)
+
     def test_data_on_standard_input(self):
         with open(os.path.join(ROOT, EXAMPLES[1]), "rb") as f:
             data = f.read()

@@ -1,6 +1,6 @@
 """The Windows readquib under the emulator, as a Windows user runs it:
 wildcards the shell leaves to the program, Unicode names in arguments, in
-folders and on standard input, and UTF-8 out.
+folders and on standard input, backslashes in every path, and UTF-8 out.
 
     python3 test_readquib_windows.py PATH/TO/readquib.exe EMULATOR...
 """
@@ -56,11 +56,10 @@ class WindowsNames(unittest.TestCase):
         self.assertIn(b"*.nothing: no file matches", result.stderr)
 
     def test_unicode_name_as_an_argument(self):
-        name = os.path.join("sub", UNICODE_NAME)
-        result = run("--json", name, cwd=self.folder)
+        result = run("--json", "sub/" + UNICODE_NAME, cwd=self.folder)
         self.assertEqual(result.returncode, 0, result.stderr)
         record = json.loads(result.stdout.decode("utf-8"))[0]
-        self.assertEqual(record["path"], name)
+        self.assertEqual(record["path"], "sub\\" + UNICODE_NAME)
         self.assertEqual((record["kind"], record["status"]), ("nold", "ok"))
         self.assertEqual(record["values"]["geox_Tube_length"]["value"], 6.096)
 
@@ -68,8 +67,8 @@ class WindowsNames(unittest.TestCase):
         result = run("--jsonl", "-v", ".", cwd=self.folder)
         self.assertEqual(result.returncode, 0, result.stderr)
         paths = [json.loads(line)["path"] for line in result.stdout.decode("utf-8").splitlines()]
-        self.assertEqual(paths, ["./a.intout", "./b.intout", "./sub/" + UNICODE_NAME])
-        self.assertIn("./notes.txt: skipped", result.stderr.decode("utf-8"))
+        self.assertEqual(paths, [".\\a.intout", ".\\b.intout", ".\\sub\\" + UNICODE_NAME])
+        self.assertIn(".\\notes.txt: skipped", result.stderr.decode("utf-8"))
 
     def test_utf8_name_on_standard_input(self):
         listing = ("sub/" + UNICODE_NAME + "\r\n" + "a.intout\r\n").encode("utf-8")
@@ -77,7 +76,7 @@ class WindowsNames(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         text = result.stdout.decode("utf-8")
         rows = list(csv.reader(io.StringIO(text, newline="")))
-        self.assertEqual([r[0] for r in rows[1:]], ["sub/" + UNICODE_NAME, "a.intout"])
+        self.assertEqual([r[0] for r in rows[1:]], ["sub\\" + UNICODE_NAME, "a.intout"])
         self.assertNotIn("\r\n", text)
 
 
