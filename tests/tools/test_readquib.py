@@ -1324,11 +1324,11 @@ def escape_cases():
         name = b"a" + bytes([c]) + b".intout"
         json_text = '"a%s.intout"' % short.get(c, "\\u%04x" % c)
         csv_field = ('"%s"' if c in (0x0A, 0x0D) else "%s") % name.decode()
-        # A cell holds tab and line feed; a carriage return is stored as
-        # the workbook's escape _x000D_ (Excel shows the character, openpyxl
-        # the escape); every other control character below 0x20 becomes ?.
-        cell = {0x09: "a\t.intout", 0x0A: "a\n.intout", 0x0D: "a_x000D_.intout", 0x7F: "a\x7f.intout"}.get(
-            c, "a?.intout")
+        # A cell holds tab and line feed as they are; every other control
+        # character below 0x20 (CR too) is stored as the workbook's escape
+        # _xHHHH_, which Excel reads back as the character and openpyxl
+        # gives as written.
+        cell = {0x09: "a\t.intout", 0x0A: "a\n.intout", 0x7F: "a\x7f.intout"}.get(c, "a_x%04X_.intout" % c)
         cases.append((name, json_text, csv_field, cell))
     cases += [
         (b'q"uote.intout', '"q\\"uote.intout"', '"q""uote.intout"', 'q"uote.intout'),
@@ -1337,6 +1337,10 @@ def escape_cases():
         ("Δτ 换热器 \U0001F600.intout".encode(), '"Δτ 换热器 \U0001F600.intout"', "Δτ 换热器 \U0001F600.intout",
          "Δτ 换热器 \U0001F600.intout"),
         ("\u00e9.intout".encode(), '"\u00e9.intout"', "\u00e9.intout", "\u00e9.intout"),
+        # A name that reads as an escape keeps its '_' as _x005F_ in a cell;
+        # U+FFFE and U+FFFF, which XML does not allow, are escaped.
+        (b"_x0041_.intout", '"_x0041_.intout"', "_x0041_.intout", "_x005F_x0041_.intout"),
+        ("\ufffe\uffff.intout".encode(), '"\ufffe\uffff.intout"', "\ufffe\uffff.intout", "_xFFFE__xFFFF_.intout"),
     ]
     # Names that are not UTF-8: JSON gives their bytes in base64 with its
     # padding, CSV the bytes as they are, a cell U+FFFD for each byte that
