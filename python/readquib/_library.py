@@ -43,6 +43,8 @@ SECTION_NOT_READ = 3
 VALUE_READ = 0
 VALUE_NO_LETTER = 3
 VALUE_NO_ROW = 4
+VALUE_NOT_WHOLE = 5  # read: its token was not taken whole, the value is the library's
+VALUES_READ = (VALUE_READ, VALUE_NOT_WHOLE)
 
 
 class ValueInfo(ctypes.Structure):

@@ -75,8 +75,8 @@ class Result(Mapping):
         state, raw = self._columns.value_cell(kind, index, self._row)
         known = None
         if info.type == "letters":
-            known = True if state == _c.VALUE_READ else False if state == _c.VALUE_NO_LETTER else None
-        if state != _c.VALUE_READ:
+            known = True if state in _c.VALUES_READ else False if state == _c.VALUE_NO_LETTER else None
+        if state not in _c.VALUES_READ:
             value = None
         elif info.type == "letters":
             value = raw.decode("ascii")
