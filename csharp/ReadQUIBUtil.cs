@@ -61,6 +61,10 @@ namespace ReadQUIBUtil
         public const int VALUE_NOT_HELD = 2;
         public const int VALUE_NO_LETTER = 3;
         public const int VALUE_NO_ROW = 4;
+        /// <summary>Read, but the token held characters its conversion did not
+        /// take ("0.60960D+01" read as 0.6096): the value is the library's,
+        /// and the file's problems name the token.</summary>
+        public const int VALUE_NOT_WHOLE = 5;
 
         /// <summary>readquib_value_info: texts owned by the library.</summary>
         [StructLayout(LayoutKind.Sequential)]
@@ -332,7 +336,8 @@ namespace ReadQUIBUtil
         }
 
         /// <summary>What became of a value: "read", "section not found",
-        /// "position not held" or "no letter".</summary>
+        /// "position not held", "no letter" or "token not read whole" (the
+        /// value is there, and Problems names the token).</summary>
         public string State(string name)
         {
             return Native.Text(Native.readquib_value_state_name(states[IndexOf(name, 0)]));
@@ -424,7 +429,7 @@ namespace ReadQUIBUtil
 
         static bool IsRead(int state)
         {
-            return state == Native.VALUE_READ || state == Native.VALUE_NO_LETTER;
+            return state == Native.VALUE_READ || state == Native.VALUE_NO_LETTER || state == Native.VALUE_NOT_WHOLE;
         }
 
         static void ReadBatch(string[] paths, int jobs, IProgress<int> progress, List<IntoutFile> files)

@@ -56,7 +56,9 @@
  * file (cannot be opened, a folder, kind not told, or none of its kind's
  * sections found), READQUIB_FILE_WARNING when a section is missing, ends
  * without its end marker, ends before the positions of some of its values,
- * or the best design's weights are not there, READQUIB_FILE_OK otherwise.
+ * or the best design's weights are not there, or a value's token was not
+ * read whole (READQUIB_VALUE_NOT_WHOLE: 'GEOM position 48: "0.60960D+01"
+ * read as 0.6096'), READQUIB_FILE_OK otherwise.
  * Its problems are texts, one per line.
  *
  * Messages: the library's progress messages go, per thread and per read, to
@@ -155,6 +157,11 @@ extern "C" {
 #define READQUIB_VALUE_NOT_HELD 2  /* its section ended before its position */
 #define READQUIB_VALUE_NO_LETTER 3 /* letters: a code without a letter (a default letter stands in) */
 #define READQUIB_VALUE_NO_ROW 4    /* tables: the file is of the other kind, or unreadable */
+#define READQUIB_VALUE_NOT_WHOLE 5 /* read, but its token has characters the conversion did not
+                                      take (a D exponent, a decimal comma, an overflow field of
+                                      stars, trailing letters): the value is the library's, as
+                                      for READ, and a problem names the token; the getters
+                                      return READQUIB_OK */
 
 /* ------------------------------------------------------------ catalogue */
 
@@ -189,7 +196,7 @@ READQUIBUTILC_API const char* READQUIBUTILC_CALL readquib_section_code(int kind,
 /* Names of kinds, statuses and states, as every output writes them:
  * "nold"/"pirk"; "ok"/"warning"/"error"; "not found"/"ended"/"unterminated"/
  * "not read"/"other design"; "read"/"section not found"/"position not held"/
- * "no letter"/"no row". NULL for an unknown code. */
+ * "no letter"/"no row"/"token not read whole". NULL for an unknown code. */
 READQUIBUTILC_API const char* READQUIBUTILC_CALL readquib_kind_name(int kind);
 READQUIBUTILC_API const char* READQUIBUTILC_CALL readquib_file_status_name(int status);
 READQUIBUTILC_API const char* READQUIBUTILC_CALL readquib_section_state_name(int state);
@@ -214,7 +221,9 @@ typedef struct readquib_result readquib_result;
  * and stores a new handle in *result (NULL on failure: READQUIB_ERROR_OPEN,
  * READQUIB_ERROR_KIND; readquib_error_text says why). A file that opens but
  * lacks its sections still gives a handle, with READQUIB_FILE_ERROR. A pipe
- * or FIFO is read once. */
+ * or FIFO is read once: when its kind is to be told, it is copied to a
+ * temporary file first, at most 256 MiB of it; a longer stream (a device
+ * without end) gives READQUIB_ERROR_OPEN, and so does a read that fails. */
 READQUIBUTILC_API int READQUIBUTILC_CALL readquib_open(const char* path, int kind, int messages,
                                                        readquib_result** result);
 
@@ -222,7 +231,8 @@ READQUIBUTILC_API int READQUIBUTILC_CALL readquib_open(const char* path, int kin
 READQUIBUTILC_API int READQUIBUTILC_CALL readquib_open_utf16(const uint16_t* path, int kind, int messages,
                                                              readquib_result** result);
 
-/* As readquib_open, for the data on standard input (read once, to its end). */
+/* As readquib_open, for the data on standard input (read once, to its end,
+ * through a temporary copy of at most 256 MiB). */
 READQUIBUTILC_API int READQUIBUTILC_CALL readquib_open_stdin(int kind, int messages, readquib_result** result);
 
 /* Why the calling thread's last readquib_open, readquib_open_utf16,

@@ -460,7 +460,8 @@ static void test_catalogue(void)
     CHECK(strcmp(readquib_section_state_name(READQUIB_SECTION_OTHER_DESIGN), "other design") == 0);
     CHECK(strcmp(readquib_value_state_name(READQUIB_VALUE_NOT_HELD), "position not held") == 0);
     CHECK(strcmp(readquib_value_state_name(READQUIB_VALUE_NO_ROW), "no row") == 0);
-    CHECK(readquib_value_state_name(5) == NULL && readquib_section_state_name(-1) == NULL);
+    CHECK(strcmp(readquib_value_state_name(READQUIB_VALUE_NOT_WHOLE), "token not read whole") == 0);
+    CHECK(readquib_value_state_name(6) == NULL && readquib_section_state_name(-1) == NULL);
     CHECK(readquib_kind_from_name("NoLd", &kind) == READQUIB_OK && kind == READQUIB_KIND_NOLD);
     CHECK(readquib_kind_from_name("pirk", &kind) == READQUIB_OK && kind == READQUIB_KIND_PIRK);
     CHECK(readquib_kind_from_name("nol", &kind) == READQUIB_ERROR_ARGUMENT);
@@ -548,6 +549,43 @@ static const struct state_case state_cases[] = {
     {"pirk_known.intout", READQUIB_KIND_PIRK, READQUIB_FILE_OK, "",
      {{"CONT", READQUIB_SECTION_ENDED}, {"GEOX", READQUIB_SECTION_ENDED}, {"ALTD", READQUIB_SECTION_ENDED}},
      {{"geox_ExchVolume", READQUIB_VALUE_READ}, {"altd_ExchWt_oper", READQUIB_VALUE_READ}}},
+    /* Tokens the conversions do not take whole: a trailing letter, a decimal
+     * comma, a D exponent, an overflow field; the values are the library's
+     * (their numbers are checked below), the file a warning. INFINITY,
+     * NAN(x_1) and a blank token are taken whole. */
+    {"nold_tokens_not_whole.intout", READQUIB_KIND_NOLD, READQUIB_FILE_WARNING,
+     "DIAGNOSTICS position 1: \"3W\" read as 3\nGEOM position 6: \"2Z\" read as 2\n"
+     "GEOM position 14: \"0,8\" read as 0\nGEOM position 48: \"0.60960D+01\" read as 0.6096\n"
+     "GEOM position 55: \"*************\" read as 0",
+     {{"DIAGNOSTICS", READQUIB_SECTION_ENDED}, {"GEOM", READQUIB_SECTION_ENDED}},
+     {{"diag_numofwarnings", READQUIB_VALUE_NOT_WHOLE},
+      {"diag_numoffatalerrors", READQUIB_VALUE_READ},
+      {"geox_Shell_type_frontendhead", READQUIB_VALUE_NOT_WHOLE},
+      {"geox_Shell_type_frontendhead_letter", READQUIB_VALUE_NOT_WHOLE},
+      {"geox_Shell_type_shell_letter", READQUIB_VALUE_READ},
+      {"geox_Shell_type_TEMA", READQUIB_VALUE_NOT_WHOLE}}},
+    {"nold_tokens_not_whole.intout", READQUIB_KIND_NOLD, READQUIB_FILE_WARNING,
+     "DIAGNOSTICS position 1: \"3W\" read as 3\nGEOM position 6: \"2Z\" read as 2\n"
+     "GEOM position 14: \"0,8\" read as 0\nGEOM position 48: \"0.60960D+01\" read as 0.6096\n"
+     "GEOM position 55: \"*************\" read as 0",
+     {{"GEOM", READQUIB_SECTION_ENDED}},
+     {{"geox_Shell_dia", READQUIB_VALUE_NOT_WHOLE},
+      {"geox_Shell_LargeKShelldia", READQUIB_VALUE_READ},
+      {"geox_Tube_outsidedia_lowfinrootdia", READQUIB_VALUE_READ},
+      {"geox_Tube_wallthick", READQUIB_VALUE_READ},
+      {"geox_Tube_length", READQUIB_VALUE_NOT_WHOLE},
+      {"geox_Bundle_numtubes", READQUIB_VALUE_NOT_WHOLE}}},
+    /* The depth, so the volume but not the length; of the ALTD sections,
+     * only the best design's own counts. */
+    {"pirk_tokens_not_whole.intout", READQUIB_KIND_PIRK, READQUIB_FILE_WARNING,
+     "GEOX position 15: \"1.5Q\" read as 1.5\nALTD position 20: \"1800.25 kg\" read as 1800.25",
+     {{"CONT", READQUIB_SECTION_ENDED}, {"GEOX", READQUIB_SECTION_ENDED}, {"ALTD", READQUIB_SECTION_ENDED}},
+     {{"geox_ExchDepth", READQUIB_VALUE_NOT_WHOLE},
+      {"geox_ExchLength", READQUIB_VALUE_READ},
+      {"geox_ExchVolume", READQUIB_VALUE_NOT_WHOLE},
+      {"altd_ExchWt_fullwater", READQUIB_VALUE_READ},
+      {"altd_ExchWt_oper", READQUIB_VALUE_NOT_WHOLE},
+      {"altd_designnum", READQUIB_VALUE_READ}}},
     /* Read as the other kind: none of its sections, an error. */
     {"pirk_known.intout", READQUIB_KIND_NOLD, READQUIB_FILE_ERROR, "no DIAGNOSTICS section, so GEOM was not read",
      {{"DIAGNOSTICS", READQUIB_SECTION_NOT_FOUND}, {"GEOM", READQUIB_SECTION_NOT_FOUND}},
@@ -608,6 +646,37 @@ static void check_state_case(const struct state_case* c, readquib_result* r)
         default: got = readquib_get_letters(r, name, letters, sizeof letters, NULL); break;
         }
         CHECK(got == expected_status);
+    }
+}
+
+/* A token not read whole still gives the library's value, and the getters
+ * hand it out as read; a table has the same state. */
+static void test_tokens_not_whole(void)
+{
+    readquib_result* r = open_silent("nold_tokens_not_whole.intout", READQUIB_KIND_NOLD);
+    const char* path = fixture("nold_tokens_not_whole.intout");
+    readquib_table* table = NULL;
+    int number = -1;
+    double real = -1.0;
+    char unit[4];
+    CHECK(r != NULL);
+    if (r == NULL) {
+        return;
+    }
+    CHECK(readquib_get_int(r, "diag_numofwarnings", &number) == READQUIB_OK && number == 3);
+    CHECK(readquib_get_int(r, "geox_Bundle_numtubes", &number) == READQUIB_OK && number == 0);
+    CHECK(readquib_get_double(r, "geox_Tube_length", &real, unit, sizeof unit) == READQUIB_OK && real == 0.6096);
+    CHECK(readquib_get_double(r, "geox_Shell_dia", &real, unit, sizeof unit) == READQUIB_OK && real == 0.0);
+    CHECK(readquib_get_double(r, "geox_Shell_LargeKShelldia", &real, unit, sizeof unit) == READQUIB_OK &&
+          real > 1e308);
+    readquib_close(r);
+    CHECK(readquib_read_table(&path, 1, READQUIB_KIND_AUTO, 1, NULL, NULL, &table) == READQUIB_OK);
+    if (table != NULL) {
+        const int index = readquib_value_index(READQUIB_KIND_NOLD, "geox_Tube_length");
+        CHECK(readquib_table_value_states(table, READQUIB_KIND_NOLD, index)[0] == READQUIB_VALUE_NOT_WHOLE);
+        CHECK(readquib_table_reals(table, READQUIB_KIND_NOLD, index)[0] == 0.6096);
+        CHECK(readquib_table_statuses(table)[0] == READQUIB_FILE_WARNING);
+        readquib_table_free(table);
     }
 }
 
@@ -1494,6 +1563,7 @@ int main(int argc, char** argv)
     }
     test_catalogue();
     test_states();
+    test_tokens_not_whole();
     test_kind_rule();
     test_table();
 #if !defined(_WIN32)

@@ -32,12 +32,14 @@ __all__ = ["read_frame", "paths_of"]
 
 def paths_of(paths_or_glob):
     """The paths of a list, or of a glob pattern ("**" reaching into
-    folders), sorted; a pattern that matches nothing raises FileNotFoundError."""
+    folders), sorted. A pattern takes regular files only (and links to
+    them): a FIFO or a device would hold a worker forever, and a folder is
+    no file. A pattern that matches no regular file raises FileNotFoundError."""
     if isinstance(paths_or_glob, (str, bytes, os.PathLike)):
         pattern = os.fspath(paths_or_glob)
-        found = sorted(glob.glob(pattern, recursive=True))
+        found = sorted(p for p in glob.glob(pattern, recursive=True) if os.path.isfile(p))
         if not found:
-            raise FileNotFoundError(f"no file matches {pattern!r}")
+            raise FileNotFoundError(f"no regular file matches {pattern!r}")
         return found
     return list(paths_or_glob)
 
