@@ -1392,6 +1392,7 @@ static void test_threads(void)
 #if defined(__linux__)
 #include <dirent.h>
 #include <malloc.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -1511,48 +1512,85 @@ static void test_no_leaks(void)
     test_no_leaks_when_a_copy_fails();
 }
 
-/* Standard input is copied to a temporary file; when the copy cannot be
- * written (here: the process may write no file past 64 kB), the read fails
- * with the reason and leaves no file open behind it. */
+/* Standard input that is a pipe is copied to a temporary file; when the
+ * copy cannot be written (here: the process may write no file past 64 kB),
+ * the read fails with the reason and leaves no file open behind it. */
+struct pipe_writer {
+    int fd;
+    const char* text;
+    size_t size;
+};
+
+static void* write_pipe(void* argument)
+{
+    const struct pipe_writer* writer = (const struct pipe_writer*)argument;
+    size_t done = 0;
+    while (done < writer->size) {
+        const ssize_t wrote = write(writer->fd, writer->text + done, writer->size - done);
+        if (wrote <= 0) {
+            break; /* the reader stopped: EPIPE */
+        }
+        done += (size_t)wrote;
+    }
+    close(writer->fd);
+    return NULL;
+}
+
 static void test_no_leaks_when_a_copy_fails(void)
 {
-    char name[] = "/tmp/readquib_c_test_large_XXXXXX";
-    const int fd = mkstemp(name);
-    FILE* large = fd >= 0 ? fdopen(fd, "wb") : NULL;
+    static const char filler[] = "filler filler filler filler filler filler filler filler filler filler\n";
+    enum { kLines = 4000 };
+    static char text[8 + kLines * (sizeof filler - 1) + 1];
     struct rlimit saved;
     struct rlimit small;
     int descriptors;
     int round;
+    size_t used;
     int i;
-    if (large == NULL) {
-        ++failures;
-        return;
+    strcpy(text, " %%CONT\n");
+    used = strlen(text);
+    for (i = 0; i < kLines; ++i) {
+        memcpy(text + used, filler, sizeof filler - 1);
+        used += sizeof filler - 1;
     }
-    fputs(" %%CONT\n", large);
-    for (i = 0; i < 4000; ++i) {
-        fputs("filler filler filler filler filler filler filler filler filler filler\n", large);
-    }
-    fclose(large);
+    text[used] = '\0';
     signal(SIGXFSZ, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
     getrlimit(RLIMIT_FSIZE, &saved);
     small = saved;
     small.rlim_cur = 64 * 1024;
     descriptors = open_descriptors();
     setrlimit(RLIMIT_FSIZE, &small);
-    for (round = 0; round < 200; ++round) {
+    for (round = 0; round < 100; ++round) {
         readquib_result* r = NULL;
-        if (freopen(name, "r", stdin) == NULL) {
+        struct pipe_writer writer;
+        pthread_t thread;
+        int ends[2];
+        int null;
+        if (pipe(ends) != 0) {
             ++failures;
             break;
         }
+        writer.fd = ends[1];
+        writer.text = text;
+        writer.size = used;
+        pthread_create(&thread, NULL, write_pipe, &writer);
+        dup2(ends[0], 0);
+        close(ends[0]);
+        clearerr(stdin);
         CHECK(readquib_open_stdin(READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_OPEN);
         CHECK(r == NULL);
         CHECK(strcmp(readquib_error_text(), "File too large") == 0);
+        /* The pipe's reading end closed: the writer stops. */
+        null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        close(null);
+        pthread_join(thread, NULL);
     }
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
     CHECK(open_descriptors() == descriptors);
-    unlink(name);
 }
 #endif
 
