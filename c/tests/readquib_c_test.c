@@ -352,6 +352,8 @@ static void test_errors(void)
     /* A text asked for into no buffer of a nonzero size. */
     CHECK(readquib_problems(r, NULL, 8, NULL) == READQUIB_ERROR_ARGUMENT);
     CHECK(readquib_messages(r, NULL, 8, NULL) == READQUIB_ERROR_ARGUMENT);
+    CHECK(readquib_problems(r, NULL, 1, NULL) == READQUIB_ERROR_ARGUMENT);
+    CHECK(readquib_messages(r, NULL, 1, NULL) == READQUIB_ERROR_ARGUMENT);
     readquib_close(r);
     readquib_close(NULL);
 
@@ -734,6 +736,18 @@ static void test_kind_rule(void)
 
     CHECK(readquib_tell_kind(fixture("no_such_file.intout"), &kind) == READQUIB_ERROR_OPEN);
     CHECK(strcmp(readquib_error_text(), "No such file or directory") == 0);
+    /* A success after a failure leaves no reason behind, whichever call
+     * failed before. */
+    CHECK(readquib_tell_kind(fixture("pirk_known.intout"), &kind) == READQUIB_OK);
+    CHECK(strcmp(readquib_error_text(), "") == 0);
+    CHECK(readquib_open(fixture("no_such_file.intout"), READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) ==
+          READQUIB_ERROR_OPEN);
+    CHECK(readquib_tell_kind(fixture("nold_known.intout"), &kind) == READQUIB_OK && kind == READQUIB_KIND_NOLD);
+    CHECK(strcmp(readquib_error_text(), "") == 0);
+    CHECK(readquib_tell_kind(fixture("no_such_file.intout"), &kind) == READQUIB_ERROR_OPEN);
+    r = open_silent("nold_known.intout", READQUIB_KIND_AUTO);
+    CHECK(strcmp(readquib_error_text(), "") == 0);
+    readquib_close(r);
     CHECK(readquib_tell_kind(NULL, &kind) == READQUIB_ERROR_ARGUMENT);
 }
 
