@@ -1290,6 +1290,25 @@ class CompareArithmetic(unittest.TestCase):
         self.assertRegex(table, r"\n  Tube length +\(section not found\) +\(position not held\) +M\n")
         self.assertRegex(table, r"\n  Shell diameter +\(section not found\) +0\.5 +M\n")
 
+    def test_values_not_read_are_named(self):
+        a, b = self.pair(nold_text(codes=(1, 11, 0)), nold_text())
+        result = run("compare", "--csv", a, b)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode(), "readquib: A: %s: not read (no letter): geox_Shell_type_shell_letter, "
+                         "geox_Shell_type_rearendhead_letter, geox_Shell_type_TEMA\n" % a)
+        # Nothing read on one side that the other read: nothing to compare.
+        cut = "\r\n".join(["  SHELL-AND-TUBE RESULT", " %%DIAGNOSTICS"]) + "\r\n"
+        for a_text, b_text in ((cut, nold_text()), (nold_text(), cut), (cut, cut)):
+            a, b = self.pair(a_text, b_text)
+            result = run("compare", "--csv", a, b)
+            self.assertEqual(result.returncode, 2, result.stderr)
+            self.assertEqual(result.stdout, b"")
+            lines = result.stderr.decode().splitlines()
+            self.assertEqual(lines[-1], "readquib: no value was read in both %s and %s: nothing to compare" % (a, b))
+            side = "A" if a_text is cut else "B"
+            self.assertIn("readquib: %s: %s: not read (position not held): diag_numofwarnings, diag_numoffatalerrors"
+                          % (side, a if side == "A" else b), lines)
+
     def test_all_with_nothing_differing_in_full(self):
         a, b = self.pair(nold_text(), nold_text())
         result = run("compare", "--all", "--csv", a, b)
