@@ -126,6 +126,15 @@ class WindowsWildcards(unittest.TestCase):
         # Windows names ignore case.
         self.assertEqual(self.paths("A*.INTOUT"), ["a.intout", "ab.intout"])
 
+    def test_a_star_alone_lists_no_folder_entries(self):
+        # "." and ".." are no names of the folder's files.
+        result = run("--csv", "sub\\*", cwd=self.folder)
+        rows = list(csv.reader(io.StringIO(result.stdout.decode("utf-8"), newline="")))
+        self.assertEqual([r[0][4:] for r in rows[1:]],
+                         ["B.intout", "a.intout", "a.txt", "ab.intout", "c.intout", "\u00c4.intout"])
+        self.assertEqual([r[2] for r in rows[1:]], ["ok"] * 6)
+        self.assertEqual(result.returncode, 0, result.stderr)
+
     def test_a_name_without_a_wildcard_is_taken_as_it_is(self):
         self.assertEqual(self.paths("sub\\B.intout", "c.intout"), ["sub\\B.intout", "c.intout"])
 
