@@ -1360,6 +1360,8 @@ def escape_cases():
         # U+FFFE and U+FFFF, which XML does not allow, are escaped.
         (b"_x0041_.intout", '"_x0041_.intout"', "_x0041_.intout", "_x005F_x0041_.intout"),
         ("\ufffe\uffff.intout".encode(), '"\ufffe\uffff.intout"', "\ufffe\uffff.intout", "_xFFFE__xFFFF_.intout"),
+        # A C1 control character, U+0085.
+        ("a\u0085.intout".encode(), '"a\u0085.intout"', "a\u0085.intout", "a\u0085.intout"),
     ]
     # Names that are not UTF-8: JSON gives their bytes in base64 with its
     # padding, CSV the bytes as they are, a cell U+FFFD for each byte that
@@ -1428,6 +1430,45 @@ class Escaping(unittest.TestCase):
             row_start = (b'"' + folder_part + field[1:]) if quoted else folder_part + field
             self.assertIn(b"\n" + row_start + b",nold,ok,", csv_text, name)
         self.assertEqual(len(csv_rows_bytes(csv_text)), len(cases) + 1)
+
+    @staticmethod
+    def valid(sequence):
+        try:
+            return len(sequence.decode("utf-8")) == 1
+        except UnicodeDecodeError:
+            return False
+
+    @staticmethod
+    def shown(name):
+        """A name as tables and messages show it: C0 controls and DEL as
+        \\xHH, C1 controls as \\u00HH, a lone byte 0x80 to 0x9F as \\xHH,
+        everything else as it is."""
+        out = b""
+        i = 0
+        while i < len(name):
+            # The length of the valid UTF-8 sequence here, 0 for none.
+            length = next((n for n in (1, 2, 3, 4) if Escaping.valid(name[i:i + n])), 0)
+            c = name[i]
+            if length == 1 and (c < 0x20 or c == 0x7F):
+                out += b"\\x%02x" % c
+            elif length == 2 and c == 0xC2 and name[i + 1] <= 0x9F:
+                out += b"\\u00%02x" % name[i + 1]
+            elif length == 0 and 0x80 <= c <= 0x9F:
+                out += b"\\x%02x" % c
+            else:
+                out += name[i:i + max(length, 1)]
+            i += max(length, 1)
+        return out
+
+    def test_table(self):
+        folder, cases, paths = self.make()
+        prefix = os.fsencode(folder.path)
+        result = subprocess.run([os.fsencode(TOOL), *paths], capture_output=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        heads = [line for line in result.stdout.split(b"\n") if line.endswith(b": shell-and-tube (nold), ok")]
+        self.assertEqual(len(heads), len(cases))
+        for i, ((name, *_), head) in enumerate(zip(cases, heads)):
+            self.assertEqual(head, prefix + b"/%02d/" % i + self.shown(name) + b": shell-and-tube (nold), ok", name)
 
     def test_workbook(self):
         if b"not in this build" in run("--help").stdout:
