@@ -1290,6 +1290,21 @@ class CompareArithmetic(unittest.TestCase):
         self.assertRegex(table, r"\n  Tube length +\(section not found\) +\(position not held\) +M\n")
         self.assertRegex(table, r"\n  Shell diameter +\(section not found\) +0\.5 +M\n")
 
+    def test_tolerances_at_their_edge(self):
+        # |a - b| > atol + rtol * |b| differs; equal to it does not.
+        a, b = self.pair(nold_text(shell_dia="0.10000E+01"), nold_text(shell_dia="0.15000E+01"))
+        cases = [
+            (["--atol", "0.5"], False),
+            (["--atol", "0.49"], True),
+            (["--rtol", "0.33333333333333337"], False),  # 0.5 / 1.5, rounded up
+            (["--rtol", "0.3"], True),
+        ]
+        for args, differs in cases:
+            result = run("compare", "--json", "--all", *args, a, b)
+            line = next(v for v in json.loads(result.stdout)["values"] if v["name"] == "geox_Shell_dia")
+            self.assertIs(line["differs"], differs, args)
+            self.assertEqual(result.returncode, 1 if differs else 0, args)
+
     def test_values_not_read_are_named(self):
         a, b = self.pair(nold_text(codes=(1, 11, 0)), nold_text())
         result = run("compare", "--csv", a, b)
@@ -1360,8 +1375,10 @@ def escape_cases():
         # U+FFFE and U+FFFF, which XML does not allow, are escaped.
         (b"_x0041_.intout", '"_x0041_.intout"', "_x0041_.intout", "_x005F_x0041_.intout"),
         ("\ufffe\uffff.intout".encode(), '"\ufffe\uffff.intout"', "\ufffe\uffff.intout", "_xFFFE__xFFFF_.intout"),
-        # A C1 control character, U+0085.
-        ("a\u0085.intout".encode(), '"a\u0085.intout"', "a\u0085.intout", "a\u0085.intout"),
+        # C1 control characters, U+0080 to U+009F; U+00A0 is none.
+        ("a\u0080.intout".encode(), '"a\u0080.intout"', "a\u0080.intout", "a\u0080.intout"),
+        ("a\u009f.intout".encode(), '"a\u009f.intout"', "a\u009f.intout", "a\u009f.intout"),
+        ("a\u00a0.intout".encode(), '"a\u00a0.intout"', "a\u00a0.intout", "a\u00a0.intout"),
     ]
     # Names that are not UTF-8: JSON gives their bytes in base64 with its
     # padding, CSV the bytes as they are, a cell U+FFFD for each byte that
