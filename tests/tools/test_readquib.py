@@ -1258,6 +1258,17 @@ class CompareArithmetic(unittest.TestCase):
                                  "geox_Bundle_numtubes")
         self.assertEqual((line["a"], line["b"], line["difference"], line["relative_difference"]), (0, 3, 3.0, None))
 
+    def test_letters(self):
+        # Both read: they differ when the letters do; no difference is given.
+        for codes, tema, differs in (((2, 1, 6), "BES", True), ((1, 1, 6), "AES", False)):
+            status, line = self.line(*self.pair(nold_text(codes=(1, 1, 6)), nold_text(codes=codes)),
+                                     "geox_Shell_type_TEMA")
+            self.assertEqual((line["a"], line["b"], line["differs"]), ("AES", tema, differs), codes)
+            self.assertIsNone(line["difference"])
+            self.assertIsNone(line["relative_difference"])
+            self.assertNotIn("unit", line)
+            self.assertEqual(status, 1 if differs else 0, codes)
+
     def test_nan_against_nan_and_a_number(self):
         nan = pirk_text(length="1.0E+400", width="0.0")
         status, line = self.line(*self.pair(nan, nan), "geox_ExchVolume")
