@@ -749,6 +749,14 @@ static void test_kind_rule(void)
     CHECK(strcmp(readquib_error_text(), "") == 0);
     readquib_close(r);
     CHECK(readquib_tell_kind(NULL, &kind) == READQUIB_ERROR_ARGUMENT);
+    /* An argument refused leaves no reason of an earlier failure behind,
+     * as readquib_open's does. */
+    CHECK(readquib_tell_kind(fixture("no_such_file.intout"), &kind) == READQUIB_ERROR_OPEN);
+    CHECK(readquib_tell_kind(NULL, &kind) == READQUIB_ERROR_ARGUMENT);
+    CHECK(strcmp(readquib_error_text(), "") == 0);
+    CHECK(readquib_tell_kind(fixture("no_such_file.intout"), &kind) == READQUIB_ERROR_OPEN);
+    CHECK(readquib_open(NULL, READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_ARGUMENT);
+    CHECK(strcmp(readquib_error_text(), "") == 0);
 }
 
 /* A name that is not ASCII, given in UTF-8: on Windows opened by its wide
