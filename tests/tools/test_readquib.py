@@ -1402,6 +1402,8 @@ def escape_cases():
         (b"\xff.intou", "\ufffd.intou"),
         (b"\xff.intou1", "\ufffd.intou1"),
         (b"\xc0\x80.intout", "\ufffd\ufffd.intout"),            # an overlong NUL
+        (b"\xe0\x80\xaf.intout", "\ufffd" * 3 + ".intout"),     # an overlong '/' in three bytes
+        (b"\xf0\x80\x80\xaf.intout", "\ufffd" * 4 + ".intout"), # and in four
         (b"\xed\xa0\x80.intout", "\ufffd\ufffd\ufffd.intout"),  # a surrogate
         (b"\xf4\x90\x80\x80.intout", "\ufffd" * 4 + ".intout"), # past U+10FFFF
         (b"\xe2\x82.intout", "\ufffd\ufffd.intout"),            # cut short
