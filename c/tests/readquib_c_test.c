@@ -1468,7 +1468,8 @@ static void test_no_leaks_when_a_copy_fails(void);
 
 static void test_no_leaks(void)
 {
-    static const char* const names[] = {"nold_known.intout", "pirk_known.intout", "nold_cut_off.intout",
+    /* Every row of the tables has a text to free, the first one too. */
+    static const char* const names[] = {"nold_cut_off.intout", "pirk_known.intout", "nold_known.intout",
                                         "pirk_other_design.intout", "no_such_file.intout",
                                         "kind_after_end_of_text.intout", "nold_no_geom.intout", NULL};
     enum { kNames = sizeof names / sizeof names[0], kReads = 10000 };

@@ -1500,6 +1500,19 @@ class Escaping(unittest.TestCase):
         for i, ((name, *_), head) in enumerate(zip(cases, heads)):
             self.assertEqual(head, prefix + b"/%02d/" % i + self.shown(name) + b": shell-and-tube (nold), ok", name)
 
+    def test_short_names_that_are_not_utf8(self):
+        # Names as given, without a folder: one, two and three bytes.
+        folder = Folder(self)
+        names = [b"\xff", b"\xff\xfe", b"a\xffb"]
+        for name in names:
+            with open(os.path.join(os.fsencode(folder.path), name), "wb") as f:
+                f.write(nold_text().encode())
+        result = subprocess.run([os.fsencode(TOOL), b"--jsonl", *names], capture_output=True, timeout=60,
+                                cwd=folder.path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual([json.loads(line)["path"] for line in result.stdout.splitlines()],
+                         [{"bytes": "/w=="}, {"bytes": "//4="}, {"bytes": "Yf9i"}])
+
     def test_workbook(self):
         if b"not in this build" in run("--help").stdout:
             self.skipTest("readquib built without libxlsxwriter")
