@@ -296,7 +296,12 @@ int ReadInto(readquib_result& result, const char* path, int kind, int messages, 
             SetReasonOfError(reason, error);
             return READQUIB_ERROR_OPEN;
         }
-        copy.Adopt(temporary);
+        // A copy of a file opened here holds its bytes as they are; one of
+        // standard input, what the runtime's mode gave.
+        if (!copy.Adopt(temporary, path != nullptr)) {
+            SetReasonOfError(reason, copy.Error());
+            return READQUIB_ERROR_MEMORY;
+        }
         stream = temporary;
     }
     if (kind == READQUIB_KIND_AUTO) {
@@ -305,7 +310,7 @@ int ReadInto(readquib_result& result, const char* path, int kind, int messages, 
             SetReason(reason, "no section marker of either kind");
             return READQUIB_ERROR_KIND;
         }
-        rewind(stream);
+        (stream == copy.Stream() ? copy : file).Rewind();
     }
 
     if (kind == READQUIB_KIND_NOLD) {
