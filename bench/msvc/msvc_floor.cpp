@@ -1,6 +1,6 @@
 // The floors of a load, built against the same runtime as the MSVC-mode DLL:
 // the file opened, read to its end and closed, REPEAT times, either by a
-// bare fread loop (binary mode, 64 KiB a call) or by a bare fgets loop (text
+// bare fread loop (binary mode, 1 MiB a call) or by a bare fgets loop (text
 // mode, 256-byte lines, as the library reads). Prints the time (ms) on
 // standard error.
 //
@@ -13,7 +13,7 @@
 
 namespace {
 
-char chunk[64 * 1024];
+char chunk[1024 * 1024];
 
 }  // namespace
 

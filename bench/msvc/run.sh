@@ -26,10 +26,10 @@ bash "$root/scripts/setup.sh"
 # The file generator is a Linux program.
 cmake -S "$root" -B "$generator_build" -DCMAKE_BUILD_TYPE=Release -DREADQUIBUTIL_BUILD_BENCH=ON \
       -DREADQUIBUTIL_BUILD_TESTS=OFF -DREADQUIBUTIL_BUILD_TOOLS=OFF >/dev/null
-cmake --build "$generator_build" -j "$(nproc)" --target make_intout >/dev/null
+cmake --build "$generator_build" -j "${JOBS:-$(nproc)}" --target make_intout >/dev/null
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREADQUIBUTIL_BUILD_BENCH=ON \
       -DREADQUIBUTIL_BUILD_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/clang-msvc-x86_64.cmake" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target msvc_load msvc_floor >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target msvc_load msvc_floor >/dev/null
 bin=$build/bin
 
 mkdir -p "$data"
