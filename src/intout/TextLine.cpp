@@ -135,6 +135,11 @@ void PassOverLines(OwnedInput& in, const char* prefix, size_t compared)
     // The prefix's second byte (the percent sign of a marker) is rare in
     // the lines between sections; the search looks for it.
     const size_t key = compared > 1 ? 1 : 0;
+    // A candidate whose key byte is found cannot be followed by one that
+    // begins a byte later when that byte would have to be both the prefix's
+    // first and its key byte: the search then goes on two bytes later (past
+    // the second percent sign of a marker).
+    const size_t step = key == 1 && prefix[0] != prefix[1] ? 2 : 1;
     const char* lineStart = begin;
     const char* found = nullptr;
     for (const char* from = begin; found == nullptr && static_cast<size_t>(limit - from) > key;) {
@@ -143,13 +148,14 @@ void PassOverLines(OwnedInput& in, const char* prefix, size_t compared)
             break;
         }
         const char* candidate = static_cast<const char*>(hit) - key;
-        if (static_cast<size_t>(limit - candidate) >= compared && memcmp(candidate, prefix, compared) == 0) {
+        if (static_cast<size_t>(limit - candidate) >= compared && candidate[0] == prefix[0] &&
+            memcmp(candidate, prefix, compared) == 0) {
             lineStart = LastLineStart(lineStart, candidate);
             if (lineStart == candidate) {
                 found = candidate;
             }
         }
-        from = candidate + 1;
+        from = candidate + step;
     }
     const char* const to = found != nullptr ? found : LastLineStart(lineStart, limit);
     in.begin = static_cast<size_t>(to - in.data);
