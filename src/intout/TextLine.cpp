@@ -42,6 +42,43 @@ inline const char* FindLineByte(const char* p, const char* end)
     return end;
 }
 
+// The first byte `c` or 0x1A in [p, end), or null: one pass, 64 bytes a
+// step, over the bytes between markers. With glibc, whose memchr is faster
+// than this even twice over, the caller has cut [p, end) before the first
+// 0x1A already, and memchr looks for `c` alone; the Windows runtimes' memchr
+// can go a byte at a time.
+inline const char* FindByteOrEndOfText(const char* p, const char* end, char c)
+{
+#if defined(__GLIBC__)
+    return static_cast<const char*>(memchr(p, c, static_cast<size_t>(end - p)));
+#elif defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    const __m128i eot = _mm_set1_epi8(kEndOfText);
+    auto hits = [&](const char* at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_or_si128(_mm_cmpeq_epi8(bytes, wanted), _mm_cmpeq_epi8(bytes, eot));
+    };
+    for (; end - p >= 64; p += 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(hits(p), hits(p + 16)), _mm_or_si128(hits(p + 32), hits(p + 48)));
+        if (_mm_movemask_epi8(any) != 0) {
+            break;
+        }
+    }
+    for (; end - p >= 16; p += 16) {
+        const int mask = _mm_movemask_epi8(hits(p));
+        if (mask != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == c || *p == kEndOfText) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
 // Where the last line at or before q begins, given that one begins at
 // `from` (at most q) and that no 0x1A lies between them. A line begins after
 // each LF and 255 characters after a line's beginning when no LF comes first;
@@ -129,33 +166,43 @@ void PassOverLines(OwnedInput& in, const char* prefix, size_t compared)
     if (begin >= end) {
         return;
     }
-    // Nothing from a 0x1A on is ever delivered.
-    const void* endOfText = memchr(begin, kEndOfText, static_cast<size_t>(end - begin));
-    const char* const limit = endOfText != nullptr ? static_cast<const char*>(endOfText) : end;
     // The prefix's second byte (the percent sign of a marker) is rare in
-    // the lines between sections; the search looks for it.
+    // the lines between sections; the search looks for it, and for a 0x1A,
+    // from which nothing is ever delivered. A candidate reaching past a 0x1A
+    // differs from the prefix, which holds none.
     const size_t key = compared > 1 ? 1 : 0;
-    // A candidate whose key byte is found cannot be followed by one that
-    // begins a byte later when that byte would have to be both the prefix's
-    // first and its key byte: the search then goes on two bytes later (past
-    // the second percent sign of a marker).
-    const size_t step = key == 1 && prefix[0] != prefix[1] ? 2 : 1;
+    // When the byte after a found key byte is the key byte again (the second
+    // percent sign of a marker), no candidate begins at the found one unless
+    // the prefix's first byte is the key byte too: the search then goes on
+    // after both.
+    const bool skipRepeat = key == 1 && prefix[0] != prefix[1];
     const char* lineStart = begin;
     const char* found = nullptr;
-    for (const char* from = begin; found == nullptr && static_cast<size_t>(limit - from) > key;) {
-        const void* hit = memchr(from + key, prefix[key], static_cast<size_t>(limit - from) - key);
+    const char* limit = end;
+#if defined(__GLIBC__)
+    if (const void* endOfText = memchr(begin, kEndOfText, static_cast<size_t>(end - begin))) {
+        limit = static_cast<const char*>(endOfText);
+    }
+#endif
+    for (const char* from = begin; static_cast<size_t>(limit - from) > key;) {
+        const char* const hit = FindByteOrEndOfText(from + key, limit, prefix[key]);
         if (hit == nullptr) {
             break;
         }
-        const char* candidate = static_cast<const char*>(hit) - key;
+        if (*hit == kEndOfText) {
+            limit = hit;
+            break;
+        }
+        const char* candidate = hit - key;
         if (static_cast<size_t>(limit - candidate) >= compared && candidate[0] == prefix[0] &&
             memcmp(candidate, prefix, compared) == 0) {
             lineStart = LastLineStart(lineStart, candidate);
             if (lineStart == candidate) {
                 found = candidate;
+                break;
             }
         }
-        from = candidate + step;
+        from = skipRepeat && hit + 1 < limit && hit[1] == prefix[key] ? candidate + 2 : candidate + 1;
     }
     const char* const to = found != nullptr ? found : LastLineStart(lineStart, limit);
     in.begin = static_cast<size_t>(to - in.data);
