@@ -803,7 +803,7 @@ class Compare(unittest.TestCase):
 
         everything = json.loads(run("compare", "--json", "--all", a, b).stdout)
         self.assertEqual(everything["kind"], "nold")
-        self.assertEqual(len(everything["values"]), 22)
+        self.assertEqual(len(everything["values"]), len(listed_values("NOLD")))
         self.assertEqual(sum(v["differs"] for v in everything["values"]), 4)
         tubes = next(v for v in everything["values"] if v["name"] == "geox_Bundle_numtubes")
         self.assertEqual(tubes, {"name": "geox_Bundle_numtubes", "a": 100, "b": 100, "difference": 0.0,
