@@ -14,7 +14,7 @@
 //
 // Paths go to the library as UTF-16, as .NET holds them: Windows opens the
 // file by that very name. The value names, their types and units come from
-// the library's catalogue at run time (include/ReadQUIBUtilC.h lists them).
+// the library's catalogue at run time (docs/outputs.md documents them).
 using System;
 using System.Collections.Generic;
 using System.Runtime.InteropServices;
@@ -127,10 +127,15 @@ namespace ReadQUIBUtil
         public static extern int readquib_get_letters(IntPtr result, [MarshalAs(UnmanagedType.LPStr)] string name,
                                                       [Out] byte[] letters, UIntPtr lettersSize, out int known);
 
+        /// <summary>readquib_progress: called on the calling thread while a
+        /// table is read.</summary>
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+        public delegate void Progress(IntPtr context, UIntPtr done, UIntPtr count);
+
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         public static extern int readquib_read_table_utf16(
             [In, MarshalAs(UnmanagedType.LPArray, ArraySubType = UnmanagedType.LPWStr)] string[] paths,
-            UIntPtr count, int kind, int jobs, IntPtr progress, IntPtr progressContext, out IntPtr table);
+            UIntPtr count, int kind, int jobs, Progress progress, IntPtr progressContext, out IntPtr table);
 
         [DllImport(Library, CallingConvention = CallingConvention.Cdecl)]
         public static extern void readquib_table_free(IntPtr table);
@@ -256,6 +261,13 @@ namespace ReadQUIBUtil
         /// with status "error".</summary>
         public static IReadOnlyList<IntoutFile> ReadMany(IEnumerable<string> paths, int jobs)
         {
+            return ReadMany(paths, jobs, null);
+        }
+
+        /// <summary>As ReadMany(paths, jobs), telling `progress` now and then
+        /// how many files are read so far, on the calling thread.</summary>
+        public static IReadOnlyList<IntoutFile> ReadMany(IEnumerable<string> paths, int jobs, IProgress<int> progress)
+        {
             if (paths == null) {
                 throw new ArgumentNullException(nameof(paths));
             }
@@ -270,12 +282,12 @@ namespace ReadQUIBUtil
                 }
                 batch.Add(path);
                 if (batch.Count == BatchSize) {
-                    ReadBatch(batch.ToArray(), jobs, files);
+                    ReadBatch(batch.ToArray(), jobs, progress, files);
                     batch.Clear();
                 }
             }
             if (batch.Count > 0) {
-                ReadBatch(batch.ToArray(), jobs, files);
+                ReadBatch(batch.ToArray(), jobs, progress, files);
             }
             return files.AsReadOnly();
         }
@@ -415,11 +427,25 @@ namespace ReadQUIBUtil
             return state == Native.VALUE_READ || state == Native.VALUE_NO_LETTER;
         }
 
-        static void ReadBatch(string[] paths, int jobs, List<IntoutFile> files)
+        static void ReadBatch(string[] paths, int jobs, IProgress<int> progress, List<IntoutFile> files)
         {
             IntPtr table;
-            Check(Native.readquib_read_table_utf16(paths, new UIntPtr((uint)paths.Length), Native.KIND_AUTO, jobs,
-                                                   IntPtr.Zero, IntPtr.Zero, out table));
+            int before = files.Count;
+            int told = -1;
+            Native.Progress tell = null;
+            if (progress != null) {
+                tell = (context, done, count) => {
+                    int sofar = before + (int)done.ToUInt32();
+                    if (sofar != told) {
+                        told = sofar;
+                        progress.Report(sofar);
+                    }
+                };
+            }
+            int status = Native.readquib_read_table_utf16(paths, new UIntPtr((uint)paths.Length), Native.KIND_AUTO,
+                                                          jobs, tell, IntPtr.Zero, out table);
+            GC.KeepAlive(tell);
+            Check(status);
             try {
                 int rows = paths.Length;
                 int[] kinds = Column(Native.readquib_table_kinds(table), rows);

@@ -9,6 +9,17 @@ using System.Linq;
 using System.Text;
 using ReadQUIBUtil;
 
+// Keeps what it is told, on the thread that tells it.
+sealed class Recorder : IProgress<int>
+{
+    public readonly List<int> Counts = new List<int>();
+
+    public void Report(int value)
+    {
+        Counts.Add(value);
+    }
+}
+
 static class BindingTest
 {
     static int failures;
@@ -248,6 +259,14 @@ static class BindingTest
             }
             Equal(differing, 0, "rows differing from the single reads, jobs " + jobs);
         }
+        // Progress across the batches: as it goes, never back, to the end.
+        var told = new Recorder();
+        Equal(IntoutFile.ReadMany(paths, 2, told).Count, paths.Count, "a read with progress");
+        Check(told.Counts.Count >= 2, "progress told in each batch");
+        Check(told.Counts.Zip(told.Counts.Skip(1), (a, b) => a < b).All(x => x), "progress goes forward");
+        Equal(told.Counts.LastOrDefault(), paths.Count, "progress ends at the whole count");
+        Check(told.Counts.Any(c => c == 4096), "the first batch's end told");
+
         // Lazily enumerated paths are taken once, in order.
         string[] statuses = IntoutFile.ReadMany(Lazy(), 0).Select(f => f.Kind + " " + f.Status).ToArray();
         Equal(string.Join(", ", statuses), "pirk ok,  error, nold ok", "a lazy sequence");

@@ -502,10 +502,10 @@ class Errors(unittest.TestCase):
     def test_double_dash(self):
         folder = Folder(self)
         folder.write("--json", nold_text(warnings=5))
-        result = run("--csv", "--", "--json", cwd=folder.path)
+        result = run("--jsonl", "--", "--json", cwd=folder.path)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual([r[:6] for r in csv_rows(result.stdout)[1:]],
-                         [["--json", "nold", "ok", "", "DIAGNOSTICS GEOM", "5"]])
+        self.assertEqual([(r["path"], r["kind"], r["values"]["diag_numofwarnings"]["value"])
+                          for r in json_lines(result.stdout)], [("--json", "nold", 5)])
 
     def test_write_errors_name_their_reason(self):
         if not os.path.exists("/dev/full"):
@@ -974,6 +974,145 @@ class Hostile(unittest.TestCase):
             self.assertEqual(result.returncode, 1)
             self.assertEqual([r["path"] for r in rows], files[:10] + ["-"] + files[10:])
             self.assertEqual((rows[10]["status"], rows[10]["kind"]), ("error", ""))
+
+    def test_a_list_with_nul_bytes_needs_dash_0(self):
+        folder = Folder(self)
+        paths = [folder.write("f%d.intout" % i, nold_text(warnings=i)) for i in range(2)]
+        nul = b"".join(os.fsencode(p) + b"\0" for p in paths)
+        listing = folder.write("list0", nul)
+        for args, stdin in ((["--files-from", "-"], nul), (["--files-from", listing], None),
+                            (["--files-from", "/dev/zero"], None)):
+            result = run("--csv", *args, stdin=stdin)
+            self.assertEqual((result.returncode, result.stdout), (2, b""), args)
+            self.assertIn("it holds NUL bytes: names ending with NUL (find -print0) are read with -0",
+                          result.stderr.decode())
+        self.assertEqual(len(csv_dicts(run("--csv", "-0", "--files-from", listing).stdout)), 2)
+
+    def test_walk_entries_that_cannot_be_examined_are_errors(self):
+        folder = Folder(self)
+        folder.write("a.intout", nold_text())
+        # Entries whose path is longer than the system takes.
+        fd = os.open(folder.path, os.O_RDONLY)
+        for _ in range(25):
+            os.mkdir("d" * 200, dir_fd=fd)
+            deeper = os.open("d" * 200, os.O_RDONLY, dir_fd=fd)
+            os.close(fd)
+            fd = deeper
+        written = os.open("deep.intout", os.O_WRONLY | os.O_CREAT, dir_fd=fd)
+        os.write(written, nold_text().encode())
+        os.close(written)
+        os.close(fd)
+        result = run("--jsonl", folder.path)
+        self.assertEqual(result.returncode, 1)
+        records = json_lines(result.stdout)
+        self.assertEqual(records[0]["status"], "ok")
+        self.assertEqual(len(records), 2)
+        self.assertEqual(records[1]["status"], "error")
+        self.assertRegex(records[1]["problems"][0], r"^cannot (examine the entry|read the folder): File name too long")
+
+        # A folder that may be listed but not entered, for a user who is
+        # not its owner (root enters every folder: the test runs as nobody).
+        if os.geteuid() != 0 and os.getuid() != 0:
+            self.skipTest("needs root, to run the tool as another user")
+        shared = tempfile.mkdtemp(prefix="readquib-shared-")
+        self.addCleanup(shutil.rmtree, shared, True)
+        os.chmod(shared, 0o755)
+        closed = os.path.join(shared, "closed")
+        os.mkdir(closed)
+        with open(os.path.join(closed, "x.intout"), "w") as f:
+            f.write(nold_text())
+        os.chmod(closed, 0o744)
+        result = subprocess.run([TOOL, "--jsonl", shared], capture_output=True, timeout=60,
+                                preexec_fn=lambda: (os.setgid(65534), os.setuid(65534)))
+        self.assertEqual(result.returncode, 1, result.stderr)
+        [record] = json_lines(result.stdout)
+        self.assertEqual((record["path"], record["status"]), (os.path.join(closed, "x.intout"), "error"))
+        self.assertEqual(record["problems"], ["cannot examine the entry: Permission denied"])
+
+    def test_control_characters_reach_no_terminal(self):
+        folder = Folder(self)
+        names = ["title\x1b]0;owned\x07.intout", "clear\x1b[2J.intout", "c1\u009b31m.intout"]
+        paths = [folder.write(n, nold_text(geom_cut=True)) for n in names]
+        shown = [p.replace("\x1b", "\\x1b").replace("\x07", "\\x07").replace("\u009b", "\\u009b") for p in paths]
+        missing = os.path.join(folder.path, "gone\x1b[2J")
+        table = run(*paths, missing)
+        self.assertEqual(table.returncode, 1)
+        text = table.stdout.decode() + table.stderr.decode()
+        for raw in ("\x1b", "\x07", "\u009b"):
+            self.assertNotIn(raw, text)
+        for name in shown:
+            self.assertIn(name + ": shell-and-tube (nold), warning", table.stdout.decode())
+        self.assertIn(missing.replace("\x1b", "\\x1b") + ": No such file or directory", table.stderr.decode())
+        warned = run("--csv", *paths).stderr.decode()
+        self.assertEqual([l.split(": warning")[0] for l in warned.splitlines()], ["readquib: " + n for n in shown])
+        # The outputs for programs keep the exact names.
+        self.assertEqual([r["path"] for r in csv_dicts(run("--csv", *paths).stdout)], paths)
+        self.assertEqual([r["path"] for r in json_lines(run("--jsonl", *paths).stdout)], paths)
+        compare = run("compare", paths[0], missing)
+        self.assertNotIn("\x1b", compare.stderr.decode())
+        self.assertNotIn("\x1b", run("--kind", "x\x1b[2J", paths[0]).stderr.decode())
+
+    def test_csv_fields_a_spreadsheet_would_run(self):
+        folder = Folder(self)
+        cases = [
+            # name as given, as CSV writes it
+            ('=HYPERLINK("http://x","y").intout', "'=HYPERLINK(\"http://x\",\"y\").intout"),
+            ("+1.intout", "'+1.intout"),
+            ("-x.intout", "'-x.intout"),
+            ("@SUM(A1).intout", "'@SUM(A1).intout"),
+            ("\tTAB.intout", "'\tTAB.intout"),
+            ("\rCR.intout", "'\rCR.intout"),
+            ("'=quoted.intout", "''=quoted.intout"),
+            ("'plain.intout", "'plain.intout"),
+            ("plain=.intout", "plain=.intout"),
+            ("run 1, case -2.intout", "run 1, case -2.intout"),
+        ]
+        for name, written in cases:
+            path = folder.write(name, nold_text())
+            result = run("--csv", "--kind", "nold", "--", name, cwd=folder.path)
+            [row] = csv_dicts(result.stdout)
+            self.assertEqual(row["path"], written, name)
+            undone = row["path"][1:] if row["path"].startswith("'") and row["path"].lstrip("'")[:1] in "=+-@\t\r" \
+                and row["path"].lstrip("'") else row["path"]
+            self.assertEqual(undone, name)
+            self.assertEqual(json_lines(run("--jsonl", "--", name, cwd=folder.path).stdout)[0]["path"], name)
+            os.remove(path)
+        # Numbers keep their sign, and "-" is standard input.
+        with open(os.path.join(ROOT, EXAMPLES[0]), "rb") as f:
+            result = run("--csv", "-", stdin=f.read().replace(b" 0.60960E+01", b"-0.60960E+01"))
+        [row] = csv_dicts(result.stdout)
+        self.assertEqual((row["path"], row["geox_Tube_length [M]"]), ("-", "-6.096"))
+
+    def test_compare_says_what_was_not_read(self):
+        folder = Folder(self)
+        # DIAGNOSTICS ends before its values, and there is no GEOM.
+        empty = "\r\n".join(section("DIAGNOSTICS", [])) + "\r\n"
+        cases = [
+            # A, B, exit status, lines on standard error
+            (empty, empty, 2,
+             ["A: {a}: not read (position not held): diag_numofwarnings, diag_numoffatalerrors",
+              "A: {a}: not read (section not found): geox_numdatapts, ",
+              "B: {b}: not read (position not held): diag_numofwarnings, diag_numoffatalerrors",
+              "B: {b}: not read (section not found): geox_numdatapts, ",
+              "no value was read in both {a} and {b}: nothing to compare"]),
+            (nold_text(geom=False, tubes="0.10000E+03"), nold_text(geom=False, tubes="0.20000E+03"), 0,
+             ["A: {a}: not read (section not found): geox_numdatapts, ",
+              "B: {b}: not read (section not found): geox_numdatapts, "]),
+            (nold_text(), nold_text(geom=False), 1, ["B: {b}: not read (section not found): geox_numdatapts, "]),
+            (nold_text(geom_cut=True), nold_text(geom_cut=True), 0,
+             ["A: {a}: not read (position not held): ", "B: {b}: not read (position not held): "]),
+            (nold_text(), nold_text(), 0, []),
+        ]
+        for a_text, b_text, status, lines in cases:
+            a = folder.write("a.intout", a_text)
+            b = folder.write("b.intout", b_text)
+            for form in ([], ["--csv"], ["--json"]):
+                result = run("compare", *form, a, b)
+                self.assertEqual(result.returncode, status, (lines, form))
+                got = result.stderr.decode().splitlines()
+                self.assertEqual(len(got), len(lines), got)
+                for line, expected in zip(got, lines):
+                    self.assertTrue(line.startswith("readquib: " + expected.format(a=a, b=b)), (line, expected))
 
 
 if __name__ == "__main__":

@@ -44,7 +44,7 @@ public:
         };
         std::vector<Row> rows;
         for (const std::string& problem : record.problems) {
-            rows.push_back({"Problem", problem, ""});
+            rows.push_back({"Problem", TerminalText(problem), ""});
         }
         const std::vector<ValueColumn>& columns = ValuesOf(record.kind);
         if (record.kind != 0 && record.status != READQUIB_FILE_ERROR) {
@@ -70,7 +70,7 @@ public:
         if (written_++ > 0) {
             text += '\n';
         }
-        text += record.path + ": ";
+        text += TerminalText(record.path) + ": ";
         if (record.kind != 0) {
             text += std::string(KindDescription(record.kind)) + " (" + KindName(record.kind) + "), ";
         }
@@ -212,10 +212,10 @@ public:
         for (std::string& field : row_) {
             field.clear();
         }
-        row_[0] = record.path;
+        row_[0] = SpreadsheetText(record.path);
         row_[1] = KindName(record.kind);
         row_[2] = StatusName(record.status);
-        row_[3] = JoinedProblems(record);
+        row_[3] = SpreadsheetText(JoinedProblems(record));
         row_[4] = SectionsFound(record);
         if (record.kind == kKinds[0] || record.kind == kKinds[1]) {
             const std::vector<std::size_t>& place = places_[record.kind == kKinds[0] ? 0 : 1];

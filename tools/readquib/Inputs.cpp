@@ -131,6 +131,7 @@ void InputList::Walk(const std::string& folder, const std::string& relative)
     struct Entry {
         std::string name;
         fs::file_type type;
+        std::string error;  // why the entry could not be examined
     };
     std::vector<Entry> entries;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
@@ -140,13 +141,26 @@ void InputList::Walk(const std::string& folder, const std::string& relative)
         const fs::directory_entry& entry = *it;
         std::error_code statusError;
         fs::file_type type = entry.symlink_status(statusError).type();
+        if (statusError) {
+            // Listed but not examined (a folder that may be read but not
+            // entered, a path longer than the system takes): what it holds
+            // is not known, so it is not passed over in silence.
+            entries.push_back({NameOf(entry.path().filename()), fs::file_type::unknown,
+                               "cannot examine the entry: " + statusError.message()});
+            continue;
+        }
         if (type == fs::file_type::symlink) {
             // A link to a file is read; a link to a folder is not followed,
-            // so that no walk runs in a circle.
+            // so that no walk runs in a circle. A link to nothing is no file.
             const fs::file_type target = entry.status(statusError).type();
+            if (statusError && target != fs::file_type::not_found) {
+                entries.push_back({NameOf(entry.path().filename()), fs::file_type::unknown,
+                                   "cannot examine the link's target: " + statusError.message()});
+                continue;
+            }
             type = target == fs::file_type::regular ? target : fs::file_type::symlink;
         }
-        entries.push_back({NameOf(entry.path().filename()), type});
+        entries.push_back({NameOf(entry.path().filename()), type, ""});
     }
     if (ec) {
         inputs_.push_back({folder, Input::Origin::Named, "cannot read the folder: " + ec.message()});
@@ -156,7 +170,9 @@ void InputList::Walk(const std::string& folder, const std::string& relative)
     for (const Entry& entry : entries) {
         const std::string path = folder + (endsWithSlash ? "" : "/") + entry.name;
         const std::string inside = relative.empty() ? entry.name : relative + "/" + entry.name;
-        if (entry.type == fs::file_type::directory) {
+        if (!entry.error.empty()) {
+            inputs_.push_back({path, Input::Origin::Named, entry.error});
+        } else if (entry.type == fs::file_type::directory) {
             Walk(path, inside);
         } else if (entry.type != fs::file_type::regular) {
             ++otherEntries_;
@@ -189,21 +205,32 @@ bool InputList::AddList(const std::string& listPath, bool nulSeparated, std::str
     };
     char block[1 << 14];
     std::size_t length;
-    while ((length = std::fread(block, 1, sizeof block, list)) > 0) {
+    // A name holds no NUL: one in a list of lines means the list is
+    // NUL-separated (find -print0), and read as lines it would give one
+    // name made of many.
+    bool nul = false;
+    while (!nul && (length = std::fread(block, 1, sizeof block, list)) > 0) {
         for (std::size_t i = 0; i < length; ++i) {
             if (block[i] == separator) {
                 add();
+            } else if (block[i] == '\0') {
+                nul = true;
+                break;
             } else {
                 name += block[i];
             }
         }
     }
-    add();
-    const bool failed = std::ferror(list) != 0;
+    const bool failed = !nul && std::ferror(list) != 0;
     const int readError = errno;
     if (!fromStdin) {
         std::fclose(list);
     }
+    if (nul) {
+        error = "it holds NUL bytes: names ending with NUL (find -print0) are read with -0";
+        return false;
+    }
+    add();
     if (failed) {
         error = ErrorText(readError);
         return false;

@@ -9,6 +9,7 @@
 
 #include "Inputs.h"
 #include "Platform.h"
+#include "Text.h"
 #include "Workbook.h"
 
 #ifndef READQUIB_VERSION
@@ -322,7 +323,7 @@ private:
 
 int UsageError(const std::string& message)
 {
-    std::fprintf(stderr, "readquib: %s\nTry 'readquib --help' for more information.\n", message.c_str());
+    std::fprintf(stderr, "readquib: %s\nTry 'readquib --help' for more information.\n", TerminalText(message).c_str());
     return kExitUsage;
 }
 
