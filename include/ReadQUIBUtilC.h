@@ -56,7 +56,9 @@
  * file (cannot be opened, a folder, kind not told, or none of its kind's
  * sections found), READQUIB_FILE_WARNING when a section is missing, ends
  * without its end marker, ends before the positions of some of its values,
- * or the best design's weights are not there, READQUIB_FILE_OK otherwise.
+ * or the best design's weights are not there, or a value's token was not
+ * read whole (READQUIB_VALUE_NOT_WHOLE: 'GEOM position 48: "0.60960D+01"
+ * read as 0.6096'), READQUIB_FILE_OK otherwise.
  * Its problems are texts, one per line.
  *
  * Messages: the library's progress messages go, per thread and per read, to
@@ -155,6 +157,11 @@ extern "C" {
 #define READQUIB_VALUE_NOT_HELD 2  /* its section ended before its position */
 #define READQUIB_VALUE_NO_LETTER 3 /* letters: a code without a letter (a default letter stands in) */
 #define READQUIB_VALUE_NO_ROW 4    /* tables: the file is of the other kind, or unreadable */
+#define READQUIB_VALUE_NOT_WHOLE 5 /* read, but its token has characters the conversion did not
+                                      take (a D exponent, a decimal comma, an overflow field of
+                                      stars, trailing letters): the value is the library's, as
+                                      for READ, and a problem names the token; the getters
+                                      return READQUIB_OK */
 
 /* ------------------------------------------------------------ catalogue */
 
@@ -189,7 +196,7 @@ READQUIBUTILC_API const char* READQUIBUTILC_CALL readquib_section_code(int kind,
 /* Names of kinds, statuses and states, as every output writes them:
  * "nold"/"pirk"; "ok"/"warning"/"error"; "not found"/"ended"/"unterminated"/
  * "not read"/"other design"; "read"/"section not found"/"position not held"/
- * "no letter"/"no row". NULL for an unknown code. */
+ * "no letter"/"no row"/"token not read whole". NULL for an unknown code. */
 READQUIBUTILC_API const char* READQUIBUTILC_CALL readquib_kind_name(int kind);
 READQUIBUTILC_API const char* READQUIBUTILC_CALL readquib_file_status_name(int status);
 READQUIBUTILC_API const char* READQUIBUTILC_CALL readquib_section_state_name(int state);
@@ -262,7 +269,9 @@ READQUIBUTILC_API int READQUIBUTILC_CALL readquib_value_state(const readquib_res
                                                               int* state);
 
 /* An integer value: READQUIB_OK when read, else READQUIB_NOT_FOUND or
- * READQUIB_NOT_HELD (with the number the C++ getter gives). */
+ * READQUIB_NOT_HELD (with the number the C++ getter gives). For a value not
+ * read, those come first: a unit or letters buffer that is too small then
+ * gets what fits, and the status still says the value was not read. */
 READQUIBUTILC_API int READQUIBUTILC_CALL readquib_get_int(const readquib_result* result, const char* name,
                                                           int* value);
 

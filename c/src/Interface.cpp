@@ -247,10 +247,10 @@ int readquib_get_double(const readquib_result* result, const char* name, double*
     }
     char text[8] = {};
     entry->real(Mutable(result), *value, text);
-    if (unit != nullptr && CopyOut(text, strlen(text), unit, unit_size) != READQUIB_OK) {
-        return READQUIB_ERROR_BUFFER;
-    }
-    return StatusOfState(ValueState(*result, *entry));
+    const bool cut = unit != nullptr && CopyOut(text, strlen(text), unit, unit_size) != READQUIB_OK;
+    // That the value was not read matters more than a unit cut short.
+    const int state = StatusOfState(ValueState(*result, *entry));
+    return state != READQUIB_OK ? state : cut ? READQUIB_ERROR_BUFFER : READQUIB_OK;
 }
 
 int readquib_get_letters(const readquib_result* result, const char* name, char* letters, size_t letters_size,
@@ -269,10 +269,9 @@ int readquib_get_letters(const readquib_result* result, const char* name, char* 
     if (known != nullptr) {
         *known = isKnown ? 1 : 0;
     }
-    if (CopyOut(text, strlen(text), letters, letters_size) != READQUIB_OK) {
-        return READQUIB_ERROR_BUFFER;
-    }
-    return StatusOfState(ValueState(*result, *entry));
+    const bool cut = CopyOut(text, strlen(text), letters, letters_size) != READQUIB_OK;
+    const int state = StatusOfState(ValueState(*result, *entry));
+    return state != READQUIB_OK ? state : cut ? READQUIB_ERROR_BUFFER : READQUIB_OK;
 }
 
 int readquib_messages(const readquib_result* result, char* text, size_t text_size, size_t* length)

@@ -46,6 +46,9 @@ constexpr size_t kReasonSize = 160;
 // not read), or READQUIB_ERROR_MEMORY.
 int ReadInto(readquib_result& result, const char* path, int kind, int messages, char* reason);
 
+// The token positions of its section a value was read or computed from, as bits.
+uint64_t TokensOf(const readquib_result& result, const ValueEntry& value);
+
 // As ReadInto, for a UTF-16 path (null: standard input). A name with an
 // unpaired surrogate is not opened: READQUIB_ERROR_OPEN.
 int ReadIntoUtf16(readquib_result& result, const uint16_t* path, int kind, int messages, char* reason);

@@ -1,9 +1,13 @@
 #include "Text.h"
 
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "Platform.h"
 #include "ReadQUIBUtilC.h"
+#include "intout/Conversions.h"
 
 namespace readquib_c {
 
@@ -62,6 +66,88 @@ void TextBuilder::AppendNumber(long number)
         digits[--at] = '-';
     }
     Append(digits + at, sizeof digits - at);
+}
+
+void TextBuilder::AppendReal(double number)
+{
+    uint64_t bits = 0;
+    memcpy(&bits, &number, sizeof bits);
+    if (number != number) {
+        Append(bits >> 63 != 0 ? "-nan" : "nan");
+        return;
+    }
+    if (number - number != 0) {
+        Append(number < 0 ? "-inf" : "inf");
+        return;
+    }
+    char text[40] = "0";
+    for (int precision = 1; precision <= 17; ++precision) {
+        // The digits and the exponent of "%.*e"; whatever the locale puts
+        // for the decimal point is passed over.
+        char printed[48];
+        snprintf(printed, sizeof printed, "%.*e", precision - 1, number);
+        const char* p = printed;
+        const bool negative = *p == '-';
+        p += negative ? 1 : 0;
+        char digits[24];
+        int count = 0;
+        for (; *p != '\0' && *p != 'e' && *p != 'E'; ++p) {
+            if (*p >= '0' && *p <= '9' && count < 20) {
+                digits[count++] = *p;
+            }
+        }
+        const int exponent = *p != '\0' ? atoi(p + 1) : 0;
+        while (count > 1 && digits[count - 1] == '0') {
+            --count;
+        }
+        size_t at = 0;
+        const auto put = [&](char c) {
+            if (at + 1 < sizeof text) {
+                text[at++] = c;
+            }
+        };
+        if (negative) {
+            put('-');
+        }
+        if (exponent < -5 || exponent >= 17) {
+            put(digits[0]);
+            if (count > 1) {
+                put('.');
+                for (int i = 1; i < count; ++i) {
+                    put(digits[i]);
+                }
+            }
+            put('e');
+            put(exponent < 0 ? '-' : '+');
+            const int magnitude = exponent < 0 ? -exponent : exponent;
+            if (magnitude >= 100) {
+                put(static_cast<char>('0' + magnitude / 100));
+            }
+            put(static_cast<char>('0' + magnitude / 10 % 10));
+            put(static_cast<char>('0' + magnitude % 10));
+        } else if (exponent < 0) {
+            put('0');
+            put('.');
+            for (int i = exponent + 1; i < 0; ++i) {
+                put('0');
+            }
+            for (int i = 0; i < count; ++i) {
+                put(digits[i]);
+            }
+        } else {
+            for (int i = 0; i <= exponent || i < count; ++i) {
+                if (i == exponent + 1) {
+                    put('.');
+                }
+                put(i < count ? digits[i] : '0');
+            }
+        }
+        text[at] = '\0';
+        if (readquib::ToFloating(text) == number) {
+            break;
+        }
+    }
+    Append(text);
 }
 
 char* TextBuilder::Release()

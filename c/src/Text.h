@@ -21,6 +21,9 @@ public:
     // A line of its own: a line end before it unless the text is empty.
     void AppendLine(const char* text);
     void AppendNumber(long number);
+    // The shortest text that reads back as the same double, with a full
+    // stop whatever the locale ("0.6096", "1e+20", "-0", "inf", "nan").
+    void AppendReal(double number);
 
     bool Failed() const { return failed_; }
     size_t Length() const { return length_; }

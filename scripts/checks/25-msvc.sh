@@ -9,10 +9,13 @@ preset=msvc
 # shellcheck source=../windows-stage.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../windows-stage.sh"
 
-# The modules need nothing beside them but Windows' own DLLs and the UCRT.
+# The modules need nothing beside them but Windows' own DLLs and the UCRT;
+# readquib.exe, built with MinGW-w64, has msvcrt.dll and shell32.dll too.
 for module in "$build"/bin/*.dll "$build"/bin/*.exe; do
+    allowed='ucrtbase|vcruntime140|kernel32|ReadQUIBUtil|ReadQUIBUtilC'
+    [[ $(basename "$module") == readquib.exe ]] && allowed='kernel32|msvcrt|shell32|ReadQUIBUtilC'
     others=$(x86_64-w64-mingw32-objdump -p "$module" | sed -n 's/^[[:space:]]*DLL Name: //p' |
-             grep -Eiv '^(ucrtbase|vcruntime140|kernel32|ReadQUIBUtil|ReadQUIBUtilC)\.dll$' || true)
+             grep -Eiv "^($allowed)\.dll$" || true)
     if [[ -n $others ]]; then
         echo "$(basename "$module") imports $others" >&2
         exit 1
@@ -29,7 +32,8 @@ source "$root/scripts/wine-prefix.sh"
 # Parallel Wine starts trip over each other: one test at a time.
 ctest --test-dir "$build" -j1 --output-on-failure
 
-# The Windows package: the MSVC DLL with its import library and the header.
+# The Windows package: the MSVC DLLs with their import libraries and
+# headers, readquib.exe beside them, the README, docs and examples.
 # A host built from the unpacked ZIP alone (header and .lib, as a Visual
 # Studio project takes them), with the DLL copied beside it, runs the host
 # test under Wine.
@@ -108,3 +112,12 @@ cmake --build "$debug_host" >/dev/null
 "${wine_env[@]}" "$wine64" "$debug_host/bin/host.exe" "$root/examples" "$root/tests/msvc/expected_exports.txt" \
     "$debug_host/stdout.txt"
 echo "a Debug configuration with /MD runs on the Release DLLs; without /MD the package warns"
+
+# readquib.exe from the unpacked ZIP, next to the ZIP's DLLs alone: its
+# workbooks cell for cell against the Linux tool's, lists in every
+# encoding, backslashes in every path.
+linux_tool_build=$BUILD_ROOT/linux
+cmake -S "$root" --preset linux-bench -B "$linux_tool_build" >/dev/null
+cmake --build "$linux_tool_build" -j "$JOBS" --target readquib >/dev/null
+/usr/bin/python3 "$root/tests/msvc/test_windows_package.py" "$kit" \
+    "$linux_tool_build/tools/readquib/readquib" "${wine_env[@]}" "$wine64"

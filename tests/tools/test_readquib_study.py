@@ -254,6 +254,35 @@ class WorkbookOnStdout(unittest.TestCase):
         self.assertIn(b"write error", process.stderr)
 
 
+class Tokens(unittest.TestCase):
+    """A token the conversion did not take whole: the library's value, a warning."""
+
+    def test_in_every_output(self):
+        folder = Folder(self)
+        path = folder.write("d.intout", nold_text(tube_length="0.60960D+01", shell_dia="9,4387E+0",
+                                                  tubes="*************"))
+        problems = ['GEOM position 14: "9,4387E+0" read as 9', 'GEOM position 48: "0.60960D+01" read as 0.6096',
+                    'GEOM position 55: "*************" read as 0']
+        result = run("--csv", path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        [r] = csv_dicts(result.stdout)
+        self.assertEqual((r["status"], r["problems"]), ("warning", "; ".join(problems)))
+        self.assertEqual((r["geox_Tube_length [M]"], r["geox_Shell_dia [M]"], r["geox_Bundle_numtubes"]),
+                         ("0.6096", "9", "0"))
+        self.assertIn("warning: " + problems[1], result.stderr.decode())
+        [o] = json.loads(run("--json", path).stdout)
+        self.assertEqual(o["problems"], problems)
+        self.assertEqual(o["values"]["geox_Tube_length"],
+                         {"value": 0.6096, "unit": "M", "state": "token not read whole"})
+        self.assertEqual(o["values"]["geox_Tube_lengtheffect"], {"value": 5.9, "unit": "M"})
+        table = run(path).stdout.decode()
+        self.assertRegex(table, r"\n  Tube length +0\.6096 +M  \(token not read whole\)\n")
+        self.assertIn("  Problem", table)
+        summary = json.loads(run("summary", "--json", path).stdout)
+        self.assertEqual(summary["kinds"]["nold"]["files"], {"ok": 0, "warning": 1, "error": 0})
+        self.assertEqual(summary["kinds"]["nold"]["values"]["geox_Tube_length"]["max"], 0.6096)
+
+
 if __name__ == "__main__":
     base.TOOL = os.path.abspath(sys.argv[1])
     unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)

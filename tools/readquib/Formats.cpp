@@ -52,7 +52,11 @@ public:
             rows.push_back({"Sections found", found.empty() ? "none" : found, ""});
             for (std::size_t i = 0; i < columns.size() && i < record.values.size(); ++i) {
                 const Value& value = record.values[i];
-                if (IsRead(value)) {
+                if (value.state == READQUIB_VALUE_NOT_WHOLE) {
+                    rows.push_back({columns[i].label, ValueText(record, i),
+                                    columns[i].unit + (columns[i].unit.empty() ? "" : "  ") + "(" +
+                                        StateName(value.state) + ")"});
+                } else if (IsRead(value)) {
                     rows.push_back({columns[i].label, ValueText(record, i), columns[i].unit});
                 } else {
                     rows.push_back({columns[i].label, "(" + StateName(value.state) + ")", ""});
@@ -311,7 +315,7 @@ std::string JsonValue(int type, const std::string& unit, const Value& value)
         const bool told = read || value.state == READQUIB_VALUE_NO_LETTER;
         text += std::string(", \"known\": ") + (told ? BoolText(read && value.known) : "null");
     }
-    if (!read) {
+    if (value.state != READQUIB_VALUE_READ) {
         text += ", \"state\": " + JsonString(StateName(value.state));
     }
     return text + "}";

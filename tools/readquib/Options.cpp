@@ -81,6 +81,17 @@ void PrintUsage()
     std::printf(kUsage, WorkbookSupported() ? "" : " (not in this build: no libxlsxwriter)");
 }
 
+// The exit status of --help and --version: 0 only when the text went out.
+int Written()
+{
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "readquib: write error: %s\n", ErrorText(errno != 0 ? errno : EIO).c_str());
+        return kExitFailed;
+    }
+    return 0;
+}
+
 bool ParseJobs(const std::string& text, unsigned& jobs)
 {
     char* end = nullptr;
@@ -181,11 +192,11 @@ private:
         std::string value;
         if (arg == "--help") {
             PrintUsage();
-            return 0;
+            return Written();
         }
         if (arg == "--version") {
             std::puts("readquib " READQUIB_VERSION);
-            return 0;
+            return Written();
         }
         if (arg == "--csv") return SetFormat(Format::Csv);
         if (arg == "--json") return SetFormat(Format::Json);
@@ -258,11 +269,11 @@ private:
             const char c = arg[k];
             if (c == 'h') {
                 PrintUsage();
-                return 0;
+                return Written();
             }
             if (c == 'V') {
                 std::puts("readquib " READQUIB_VERSION);
-                return 0;
+                return Written();
             }
             if (c == 'v') {
                 options_.verbose = true;

@@ -228,7 +228,7 @@ private:
         }
         const std::size_t untold = files_[READQUIB_FILE_ERROR] - KindErrors();
         if (untold > 0) {
-            text += "kind not told: " + Plural(untold, "file", "files") + ", all errors\n\n";
+            text += "no kind told: " + Plural(untold, "file", "files") + ", status error\n\n";
         }
         if (!troubled_.empty()) {
             text += "Files with warnings or errors:\n";
