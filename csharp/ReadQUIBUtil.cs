@@ -61,6 +61,10 @@ namespace ReadQUIBUtil
         public const int VALUE_NOT_HELD = 2;
         public const int VALUE_NO_LETTER = 3;
         public const int VALUE_NO_ROW = 4;
+        /// <summary>Read, but the token held characters its conversion did not
+        /// take ("0.60960D+01" read as 0.6096): the value is the library's,
+        /// and the file's problems name the token.</summary>
+        public const int VALUE_NOT_WHOLE = 5;
 
         /// <summary>readquib_value_info: texts owned by the library.</summary>
         [StructLayout(LayoutKind.Sequential)]
@@ -424,7 +428,7 @@ namespace ReadQUIBUtil
 
         static bool IsRead(int state)
         {
-            return state == Native.VALUE_READ || state == Native.VALUE_NO_LETTER;
+            return state == Native.VALUE_READ || state == Native.VALUE_NO_LETTER || state == Native.VALUE_NOT_WHOLE;
         }
 
         static void ReadBatch(string[] paths, int jobs, IProgress<int> progress, List<IntoutFile> files)

@@ -19,11 +19,8 @@ packages=(
   python3 python3-pytest python3-pytest-timeout python3-numpy python3-pandas
   python3-dask python3-distributed python3-venv python3-setuptools python3-wheel python3-pip
   python3-openpyxl jq libxlsxwriter-dev
-<<<<<<< HEAD
   libz-mingw-w64-dev dpkg-dev
-=======
   mono-mcs mono-runtime
->>>>>>> main
 )
 
 export DEBIAN_FRONTEND=noninteractive

@@ -150,6 +150,14 @@ static class BindingTest
         IntoutFile codes = IntoutFile.Read(Source("c", "tests", "fixtures", "nold_unknown_codes.intout"));
         Equal(codes.Letters("geox_Shell_type_TEMA"), "AEV", "stand-in letters");
         Equal(codes.State("geox_Shell_type_TEMA"), "no letter", "stand-in letters' state");
+
+        // A token not read whole: the library's value, its state, a warning.
+        IntoutFile partly = IntoutFile.Read(Source("c", "tests", "fixtures", "nold_tokens_not_whole.intout"));
+        Equal(partly.Real("geox_Tube_length"), 0.6096, "token not read whole: the value");
+        Equal(partly.State("geox_Tube_length"), "token not read whole", "token not read whole: its state");
+        Equal(partly.Status, "warning", "token not read whole: a warning");
+        Check(partly.Problems.Contains("GEOM position 48: \"0.60960D+01\" read as 0.6096"),
+              "token not read whole: the problem");
     }
 
     static void Unreadable()
