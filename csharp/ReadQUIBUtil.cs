@@ -336,7 +336,8 @@ namespace ReadQUIBUtil
         }
 
         /// <summary>What became of a value: "read", "section not found",
-        /// "position not held" or "no letter".</summary>
+        /// "position not held", "no letter" or "token not read whole" (the
+        /// value is there, and Problems names the token).</summary>
         public string State(string name)
         {
             return Native.Text(Native.readquib_value_state_name(states[IndexOf(name, 0)]));

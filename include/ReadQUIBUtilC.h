@@ -221,7 +221,9 @@ typedef struct readquib_result readquib_result;
  * and stores a new handle in *result (NULL on failure: READQUIB_ERROR_OPEN,
  * READQUIB_ERROR_KIND; readquib_error_text says why). A file that opens but
  * lacks its sections still gives a handle, with READQUIB_FILE_ERROR. A pipe
- * or FIFO is read once. */
+ * or FIFO is read once: when its kind is to be told, it is copied to a
+ * temporary file first, at most 256 MiB of it; a longer stream (a device
+ * without end) gives READQUIB_ERROR_OPEN, and so does a read that fails. */
 READQUIBUTILC_API int READQUIBUTILC_CALL readquib_open(const char* path, int kind, int messages,
                                                        readquib_result** result);
 
@@ -229,7 +231,8 @@ READQUIBUTILC_API int READQUIBUTILC_CALL readquib_open(const char* path, int kin
 READQUIBUTILC_API int READQUIBUTILC_CALL readquib_open_utf16(const uint16_t* path, int kind, int messages,
                                                              readquib_result** result);
 
-/* As readquib_open, for the data on standard input (read once, to its end). */
+/* As readquib_open, for the data on standard input (read once, to its end,
+ * through a temporary copy of at most 256 MiB). */
 READQUIBUTILC_API int READQUIBUTILC_CALL readquib_open_stdin(int kind, int messages, readquib_result** result);
 
 /* Why the calling thread's last readquib_open, readquib_open_utf16,
