@@ -1,7 +1,9 @@
 #!/bin/bash
 # readquib --csv over 10,000 INTOUT files of about 20 KB each, against cat of
-# the same files, timed side by side: the two commands take turns, each
-# writing to /dev/null, and the medians of the runs are compared.
+# the same files, timed side by side: the commands take turns, each
+# writing to /dev/null, and the medians of the runs are compared; readquib
+# summary --json is timed beside them, and the peak memory of each form
+# over the files as a folder is measured.
 #
 #   bench/cli_vs_cat.sh [RUNS]      (default 7 runs of each)
 #
@@ -82,11 +84,14 @@ fi
 now() { date +%s%N; }
 cat_times=()
 tool_times=()
+summary_times=()
 for ((run = 1; run <= runs; run++)); do
   start=$(now); cat -- "${names[@]}" >/dev/null; end=$(now)
   cat_times+=($(((end - start) / 1000)))
   start=$(now); "$readquib" --csv -- "${names[@]}" >/dev/null; end=$(now)
   tool_times+=($(((end - start) / 1000)))
+  start=$(now); "$readquib" summary --json -- "${names[@]}" >/dev/null; end=$(now)
+  summary_times+=($(((end - start) / 1000)))
 done
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 cat_median=$(median "${cat_times[@]}")
@@ -95,3 +100,14 @@ echo "runs of each: $runs"
 echo "cat:           median $((cat_median / 1000)) ms   (runs: ${cat_times[*]} us)"
 echo "readquib --csv median $((tool_median / 1000)) ms   (runs: ${tool_times[*]} us)"
 awk -v t="$tool_median" -v c="$cat_median" 'BEGIN {printf "ratio readquib / cat: %.2f (below 1: faster than cat)\n", t / c}'
+summary_median=$(median "${summary_times[@]}")
+echo "readquib summary --json median $((summary_median / 1000)) ms   (runs: ${summary_times[*]} us)"
+
+# Peak resident memory of each form over the files as a folder (the
+# process's own, from getrusage of the finished child).
+peak() {
+  "$python" -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=False)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$@"
+}
+echo "peak memory, the folder: --csv $(peak "$readquib" --csv .) KiB, summary --json $(peak "$readquib" summary --json .) KiB, summary (table) $(peak "$readquib" summary .) KiB"

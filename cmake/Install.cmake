@@ -22,8 +22,21 @@ install(TARGETS ReadQUIBUtil EXPORT ReadQUIBUtilTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
 install(FILES ${PROJECT_SOURCE_DIR}/include/ReadQUIBUtil.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
-  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
+if(READQUIB_MSVC_MODE)
+  # The PDBs beside the DLLs, where a debugger looks for them.
+  install(FILES $<TARGET_FILE_DIR:ReadQUIBUtil>/ReadQUIBUtil.pdb $<TARGET_FILE_DIR:ReadQUIBUtilC>/ReadQUIBUtilC.pdb
+    DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+  # The Windows package opens on what its user reads first: README.md and
+  # LICENSE at the top, docs/outputs.md where the README points for every
+  # column, and the example files that the README reads.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
+    DESTINATION . COMPONENT Runtime)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/outputs.md DESTINATION docs COMPONENT Runtime)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION examples COMPONENT Runtime)
+else()
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
+    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
+endif()
 
 # An installed readquib finds the library relative to itself.
 if(TARGET readquib AND NOT WIN32 AND NOT IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}"
@@ -84,8 +97,9 @@ set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_VERBATIM_VARIABLES ON)
 if(READQUIB_MSVC_MODE)
-  # The Windows package, for hosts built with Microsoft's compiler:
-  # ReadQUIBUtil-1.0.0-win64.zip with bin/ReadQUIBUtil.dll,
+  # The Windows package, for hosts built with Microsoft's compiler and for
+  # users of readquib.exe: ReadQUIBUtil-1.0.0-win64.zip with
+  # bin/ReadQUIBUtil.dll, bin/ReadQUIBUtilC.dll, bin/readquib.exe,
   # lib/ReadQUIBUtil.lib, include/ReadQUIBUtil.h and the rest.
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME ReadQUIBUtil-${PROJECT_VERSION}-win64)

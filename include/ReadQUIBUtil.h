@@ -29,6 +29,19 @@
 #  define READQUIBUTIL_API __attribute__((visibility("default")))
 #endif
 
+// The calling convention of the exported free function, named so that a host
+// built with another default (/Gv, /Gz) still calls and links it; member
+// functions have one convention on 64-bit Windows whatever the default.
+#if defined(_WIN32)
+#  define READQUIBUTIL_CALL __cdecl
+#else
+#  define READQUIBUTIL_CALL
+#endif
+
+// The layout of the classes is the DLL's, 8-byte packing, whatever packing
+// the host builds with (/Zp4, or a #pragma pack around this include).
+#pragma pack(push, 8)
+
 // Common base of every result object; lets a host delete any of them through
 // a base pointer.
 class READQUIBUTIL_API CQUIBINTOUTObj {
@@ -317,6 +330,8 @@ public:
 extern READQUIBUTIL_API int nReadQUIBUtil;
 
 // Stub function of the module; returns 42 whatever the argument.
-READQUIBUTIL_API int fnReadQUIBUtil(char* text);
+READQUIBUTIL_API int READQUIBUTIL_CALL fnReadQUIBUtil(char* text);
+
+#pragma pack(pop)
 
 #endif

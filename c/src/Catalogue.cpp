@@ -56,7 +56,7 @@ constexpr int COMPUTED = kComputed;
 const ValueEntry kValues[] = {
 #define READQUIB_VALUE(kind, section, member, getter, name, type, unit, label, position, field, conversion) \
     {READQUIB_KIND_##kind, IndexInKind(READQUIB_KIND_##kind, #section),                           \
-     {name, label, unit, #section, READQUIB_TYPE_##type}, position,                               \
+     {name, label, unit, #section, READQUIB_TYPE_##type}, position, #field,                       \
      READQUIB_GETTERS_##type(kind, member, getter)},
 #include "catalogue/Values.def"
 };
@@ -249,6 +249,7 @@ const char* readquib_value_state_name(int state)
     case READQUIB_VALUE_NOT_HELD: return "position not held";
     case READQUIB_VALUE_NO_LETTER: return "no letter";
     case READQUIB_VALUE_NO_ROW: return "no row";
+    case READQUIB_VALUE_NOT_WHOLE: return "token not read whole";
     default: return nullptr;
     }
 }

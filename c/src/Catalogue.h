@@ -15,6 +15,7 @@ struct ValueEntry {
     int sectionIndex;  // in its kind's reading order
     readquib_value_info info;
     int position;  // the highest token position it needs; kComputed: see ValueState
+    const char* field;  // the section object's field ("" for the TEMA designation)
     bool (*integer)(readquib_result&, int&);
     bool (*real)(readquib_result&, double&, char*);
     bool (*letters)(readquib_result&, char*);

@@ -26,7 +26,9 @@ void Destroy(readquib_result* result)
     Release(result);
 }
 
-int Open(const char* path, int kind, int messages, readquib_result** out)
+// `read(result)` reads the file into a fresh result, as ReadInto does.
+template <typename Read>
+int Open(int kind, int messages, readquib_result** out, Read read)
 {
     t_errorText[0] = '\0';
     if (out == nullptr) {
@@ -42,7 +44,7 @@ int Open(const char* path, int kind, int messages, readquib_result** out)
         return READQUIB_ERROR_MEMORY;
     }
     readquib_result* result = new (storage, InPlace{}) readquib_result;
-    const int status = Guarded([&] { return ReadInto(*result, path, kind, messages, t_errorText); });
+    const int status = Guarded([&] { return read(*result); });
     if (status != READQUIB_OK) {
         if (status == READQUIB_ERROR_MEMORY) {
             CopyOut("out of memory", 13, t_errorText, sizeof t_errorText);
@@ -112,12 +114,27 @@ int readquib_open(const char* path, int kind, int messages, readquib_result** re
         }
         return READQUIB_ERROR_ARGUMENT;
     }
-    return Open(path, kind, messages, result);
+    return Open(kind, messages, result,
+                [&](readquib_result& into) { return ReadInto(into, path, kind, messages, t_errorText); });
+}
+
+int readquib_open_utf16(const uint16_t* path, int kind, int messages, readquib_result** result)
+{
+    if (path == nullptr) {
+        t_errorText[0] = '\0';
+        if (result != nullptr) {
+            *result = nullptr;
+        }
+        return READQUIB_ERROR_ARGUMENT;
+    }
+    return Open(kind, messages, result,
+                [&](readquib_result& into) { return ReadIntoUtf16(into, path, kind, messages, t_errorText); });
 }
 
 int readquib_open_stdin(int kind, int messages, readquib_result** result)
 {
-    return Open(nullptr, kind, messages, result);
+    return Open(kind, messages, result,
+                [&](readquib_result& into) { return ReadInto(into, nullptr, kind, messages, t_errorText); });
 }
 
 const char* readquib_error_text(void)
@@ -230,10 +247,10 @@ int readquib_get_double(const readquib_result* result, const char* name, double*
     }
     char text[8] = {};
     entry->real(Mutable(result), *value, text);
-    if (unit != nullptr && CopyOut(text, strlen(text), unit, unit_size) != READQUIB_OK) {
-        return READQUIB_ERROR_BUFFER;
-    }
-    return StatusOfState(ValueState(*result, *entry));
+    const bool cut = unit != nullptr && CopyOut(text, strlen(text), unit, unit_size) != READQUIB_OK;
+    // That the value was not read matters more than a unit cut short.
+    const int state = StatusOfState(ValueState(*result, *entry));
+    return state != READQUIB_OK ? state : cut ? READQUIB_ERROR_BUFFER : READQUIB_OK;
 }
 
 int readquib_get_letters(const readquib_result* result, const char* name, char* letters, size_t letters_size,
@@ -252,10 +269,9 @@ int readquib_get_letters(const readquib_result* result, const char* name, char* 
     if (known != nullptr) {
         *known = isKnown ? 1 : 0;
     }
-    if (CopyOut(text, strlen(text), letters, letters_size) != READQUIB_OK) {
-        return READQUIB_ERROR_BUFFER;
-    }
-    return StatusOfState(ValueState(*result, *entry));
+    const bool cut = CopyOut(text, strlen(text), letters, letters_size) != READQUIB_OK;
+    const int state = StatusOfState(ValueState(*result, *entry));
+    return state != READQUIB_OK ? state : cut ? READQUIB_ERROR_BUFFER : READQUIB_OK;
 }
 
 int readquib_messages(const readquib_result* result, char* text, size_t text_size, size_t* length)

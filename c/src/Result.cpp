@@ -9,7 +9,9 @@
 #include "Catalogue.h"
 #include "Platform.h"
 #include "Text.h"
+#include "catalogue/Catalogue.h"
 #include "frame/Messages.h"
+#include "intout/Conversions.h"
 #include "read/InputFile.h"
 
 readquib_result::readquib_result()
@@ -81,7 +83,13 @@ void UnlockStream(FILE* stream)
 // into LF and stopped at 0x1A, and the copy keeps what it delivered. The
 // stream stays locked throughout: rows of a table that all read standard
 // input would otherwise take its blocks by turns.
-FILE* CopyToTemporary(FILE* stream, int& error)
+//
+// The copy holds kMostCopied bytes at most: a stream without end (a device
+// of zeros, a program that writes forever) is refused there, with `tooLong`
+// set, rather than filling the disk.
+constexpr size_t kMostCopied = size_t(256) << 20;
+
+FILE* CopyToTemporary(FILE* stream, int& error, bool& tooLong)
 {
     FILE* copy = tmpfile();
     if (copy == nullptr) {
@@ -90,14 +98,29 @@ FILE* CopyToTemporary(FILE* stream, int& error)
     }
     char block[16 * 1024];
     size_t got = 0;
+    size_t copied = 0;
     LockStream(stream);
     while ((got = fread(block, 1, sizeof block, stream)) > 0) {
+        copied += got;
+        if (copied > kMostCopied) {
+            tooLong = true;
+            UnlockStream(stream);
+            fclose(copy);
+            return nullptr;
+        }
         if (fwrite(block, 1, got, copy) != got) {
             error = errno != 0 ? errno : EIO;
             UnlockStream(stream);
             fclose(copy);
             return nullptr;
         }
+    }
+    // A stream that failed is not one that ended.
+    if (ferror(stream)) {
+        error = errno != 0 ? errno : EIO;
+        UnlockStream(stream);
+        fclose(copy);
+        return nullptr;
     }
     UnlockStream(stream);
     if (fflush(copy) != 0 || fseek(copy, 0, SEEK_SET) != 0) {
@@ -157,6 +180,53 @@ int ValuesNotHeld(const readquib_result& result, int index)
     return count;
 }
 
+// A line per token of a section the read kept that its conversion did not
+// take whole: 'GEOM position 48: "0.60960D+01" read as 0.6096'. False when
+// memory ran out.
+bool AppendPartialTokens(const readquib_result& result, int index, int state, TextBuilder& problems, bool& warning)
+{
+    if (state != READQUIB_SECTION_ENDED && state != READQUIB_SECTION_UNTERMINATED) {
+        return true;  // no value of it is handed out
+    }
+    const readquib::SectionReport& section = result.report.sections[index];
+    for (int position = 0; position < readquib::kMostPositions; ++position) {
+        if ((section.partial >> position & 1) == 0) {
+            continue;
+        }
+        // The text without the white space around it.
+        const char* text = section.partialText[position];
+        size_t length = strlen(text);
+        while (length > 0 && (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' ||
+                              *text == '\f')) {
+            ++text;
+            --length;
+        }
+        while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t' || text[length - 1] == '\n' ||
+                              text[length - 1] == '\r' || text[length - 1] == '\v' || text[length - 1] == '\f')) {
+            --length;
+        }
+        TextBuilder line;
+        line.Append(SectionCode(result.kind, index));
+        line.Append(" position ");
+        line.AppendNumber(position);
+        line.Append(": \"");
+        line.Append(text, length);
+        line.Append("\" read as ");
+        const char* token = section.partialText[position];
+        switch (section.partialConversion[position]) {
+        case readquib::catalogue::kConvertINTEGER: line.AppendNumber(readquib::ToInteger(token)); break;
+        case readquib::catalogue::kConvertTRUNCATED: line.AppendNumber(readquib::ToTruncatedInteger(token)); break;
+        default: line.AppendReal(readquib::ToFloating(token)); break;
+        }
+        problems.AppendLine(line.Text());
+        warning = true;
+        if (line.Failed()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The file's status and its problems, from the section states. False when
 // memory ran out.
 bool Judge(readquib_result& result)
@@ -173,6 +243,9 @@ bool Judge(readquib_result& result)
         anyFound = anyFound || state != READQUIB_SECTION_NOT_FOUND;
         warning = warning || state != READQUIB_SECTION_ENDED;
         if (!AppendSectionProblem(result, index, state, problems)) {
+            return false;
+        }
+        if (!AppendPartialTokens(result, index, state, problems, warning)) {
             return false;
         }
         const int notHeld = state == READQUIB_SECTION_ENDED ? ValuesNotHeld(result, index) : 0;
@@ -241,6 +314,25 @@ int SectionState(const readquib_result& result, int index)
     return section.ended ? READQUIB_SECTION_ENDED : READQUIB_SECTION_UNTERMINATED;
 }
 
+uint64_t TokensOf(const readquib_result& result, const ValueEntry& value)
+{
+    if (value.position == kComputed) {
+        return readquib::ComputedFrom(value.field, result.report.exchangersInSeries);
+    }
+    if (value.letters != nullptr && value.field[0] == '\0') {
+        // The designation: every code of its section.
+        uint64_t bits = 0;
+        for (int i = 0; i < ValueCount(value.kind); ++i) {
+            const ValueEntry* code = ValueAt(value.kind, i);
+            if (code->letters != nullptr && code->field[0] != '\0' && code->sectionIndex == value.sectionIndex) {
+                bits |= uint64_t(1) << code->position;
+            }
+        }
+        return bits;
+    }
+    return uint64_t(1) << value.position;
+}
+
 int ValueState(const readquib_result& result, const ValueEntry& value)
 {
     const int state = SectionState(result, value.sectionIndex);
@@ -259,10 +351,16 @@ int ValueState(const readquib_result& result, const ValueEntry& value)
             return READQUIB_VALUE_NO_LETTER;
         }
     }
+    if ((TokensOf(result, value) & result.report.sections[value.sectionIndex].partial) != 0) {
+        return READQUIB_VALUE_NOT_WHOLE;
+    }
     return READQUIB_VALUE_READ;
 }
 
-int ReadInto(readquib_result& result, const char* path, int kind, int messages, char* reason)
+namespace {
+
+// `refusal`, when not null, is why the name cannot be opened at all.
+int ReadNamed(readquib_result& result, const char* path, const char* refusal, int kind, int messages, char* reason)
 {
     reason[0] = '\0';
     TextBuilder captured;
@@ -278,9 +376,13 @@ int ReadInto(readquib_result& result, const char* path, int kind, int messages, 
     readquib::InputFile file;
     FILE* stream = stdin;
     if (path != nullptr) {
-        if (!file.Open(path, readquib::PathForm::Utf8)) {
+        if (refusal != nullptr || !file.Open(path, readquib::PathForm::Utf8)) {
             // Printed as the C++ classes print it.
             readquib::Message("Unable to open input file : %s", path);
+            if (refusal != nullptr) {
+                SetReason(reason, refusal);
+                return READQUIB_ERROR_OPEN;
+            }
             SetReasonOfError(reason, file.Error());
             return file.Error() == ENOMEM ? READQUIB_ERROR_MEMORY : READQUIB_ERROR_OPEN;
         }
@@ -291,9 +393,15 @@ int ReadInto(readquib_result& result, const char* path, int kind, int messages, 
     readquib::InputFile copy;
     if (path == nullptr || (kind == READQUIB_KIND_AUTO && !IsSeekable(stream))) {
         int error = 0;
-        FILE* temporary = CopyToTemporary(stream, error);
+        bool tooLong = false;
+        errno = 0;
+        FILE* temporary = CopyToTemporary(stream, error, tooLong);
         if (temporary == nullptr) {
-            SetReasonOfError(reason, error);
+            if (tooLong) {
+                SetReason(reason, "longer than 256 MiB, the most that is read of a stream that cannot be read twice");
+            } else {
+                SetReasonOfError(reason, error);
+            }
             return READQUIB_ERROR_OPEN;
         }
         // A copy of a file opened here holds its bytes as they are; one of
@@ -326,6 +434,34 @@ int ReadInto(readquib_result& result, const char* path, int kind, int messages, 
     result.messagesLength = captured.Length();
     result.messages = captured.Release();
     return READQUIB_OK;
+}
+
+}  // namespace
+
+int ReadInto(readquib_result& result, const char* path, int kind, int messages, char* reason)
+{
+    return ReadNamed(result, path, nullptr, kind, messages, reason);
+}
+
+int ReadIntoUtf16(readquib_result& result, const uint16_t* path, int kind, int messages, char* reason)
+{
+    if (path == nullptr) {
+        return ReadNamed(result, nullptr, nullptr, kind, messages, reason);
+    }
+    // Windows opens the UTF-8 form by its wide name again, the caller's own.
+    // The name is freed however the read ends, an exception included.
+    struct Name {
+        char* text;
+        ~Name() { Release(text); }
+    };
+    bool wellFormed = true;
+    const Name name = {Utf16ToUtf8(path, &wellFormed)};
+    if (name.text == nullptr) {
+        reason[0] = '\0';
+        return READQUIB_ERROR_MEMORY;
+    }
+    return ReadNamed(result, name.text, wellFormed ? nullptr : "the file name is not UTF-16", kind, messages,
+                     reason);
 }
 
 int TellKindOfPath(const char* path, int* kind, char* reason)

@@ -4,6 +4,7 @@
 #define READQUIB_C_RESULT_H
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "ReadQUIBUtil.h"
 #include "ReadQUIBUtilC.h"
@@ -44,6 +45,13 @@ constexpr size_t kReasonSize = 160;
 // READQUIB_ERROR_OPEN or READQUIB_ERROR_KIND with `reason` (the result is
 // not read), or READQUIB_ERROR_MEMORY.
 int ReadInto(readquib_result& result, const char* path, int kind, int messages, char* reason);
+
+// The token positions of its section a value was read or computed from, as bits.
+uint64_t TokensOf(const readquib_result& result, const ValueEntry& value);
+
+// As ReadInto, for a UTF-16 path (null: standard input). A name with an
+// unpaired surrogate is not opened: READQUIB_ERROR_OPEN.
+int ReadIntoUtf16(readquib_result& result, const uint16_t* path, int kind, int messages, char* reason);
 
 // What became of a value of the result's kind (READQUIB_VALUE_).
 int ValueState(const readquib_result& result, const ValueEntry& value);

@@ -136,6 +136,7 @@ char* CopyOfText(const char* text)
 
 struct Batch {
     const char* const* paths;
+    const uint16_t* const* widePaths;  // instead of `paths`, when not null
     size_t count;
     int kind;
     readquib_table* table;
@@ -146,11 +147,15 @@ struct Batch {
 
 // One row: the file's read status, kind, status, problems, section states
 // and values. False when memory ran out.
-bool ReadRow(readquib_table& table, size_t row, const char* path, int kind)
+bool ReadRow(readquib_table& table, size_t row, const Batch& batch)
 {
     readquib_result result;
     char reason[kReasonSize];
-    const int status = Guarded([&] { return ReadInto(result, path, kind, READQUIB_MESSAGES_SILENT, reason); });
+    const int status = Guarded([&] {
+        return batch.widePaths != nullptr
+                   ? ReadIntoUtf16(result, batch.widePaths[row], batch.kind, READQUIB_MESSAGES_SILENT, reason)
+                   : ReadInto(result, batch.paths[row], batch.kind, READQUIB_MESSAGES_SILENT, reason);
+    });
     if (status == READQUIB_ERROR_MEMORY) {
         return false;
     }
@@ -192,7 +197,7 @@ void Work(Batch& batch, bool one)
         if (row >= batch.count) {
             return;
         }
-        if (!ReadRow(*batch.table, row, batch.paths[row], batch.kind)) {
+        if (!ReadRow(*batch.table, row, batch)) {
             FetchIncrement(&batch.outOfMemory);
         }
         FetchIncrement(&batch.done);
@@ -215,21 +220,19 @@ const Column* ColumnOf(const readquib_table* table, int kind, int index)
     return &table->columns[KindSlot(kind)][index];
 }
 
-}  // namespace
-
-extern "C" {
-
-int readquib_read_table(const char* const* paths, size_t count, int kind, int jobs, readquib_progress progress,
-                        void* progress_context, readquib_table** table)
+// Both forms of readquib_read_table: `paths`, or `widePaths` when not null.
+int ReadTable(const char* const* paths, const uint16_t* const* widePaths, size_t count, int kind, int jobs,
+              readquib_progress progress, void* progress_context, readquib_table** table)
 {
     if (table == nullptr) {
         return READQUIB_ERROR_ARGUMENT;
     }
     *table = nullptr;
-    if ((paths == nullptr && count != 0) || (kind != READQUIB_KIND_AUTO && !KnownKind(kind)) || jobs < 0) {
+    if ((paths == nullptr && widePaths == nullptr && count != 0) || (kind != READQUIB_KIND_AUTO && !KnownKind(kind)) ||
+        jobs < 0) {
         return READQUIB_ERROR_ARGUMENT;
     }
-    Batch batch = {paths, count, kind, NewTable(count), 0, 0, 0};
+    Batch batch = {paths, widePaths, count, kind, NewTable(count), 0, 0, 0};
     if (batch.table == nullptr) {
         return READQUIB_ERROR_MEMORY;
     }
@@ -266,6 +269,22 @@ int readquib_read_table(const char* const* paths, size_t count, int kind, int jo
     }
     *table = batch.table;
     return READQUIB_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+int readquib_read_table(const char* const* paths, size_t count, int kind, int jobs, readquib_progress progress,
+                        void* progress_context, readquib_table** table)
+{
+    return ReadTable(paths, nullptr, count, kind, jobs, progress, progress_context, table);
+}
+
+int readquib_read_table_utf16(const uint16_t* const* paths, size_t count, int kind, int jobs,
+                              readquib_progress progress, void* progress_context, readquib_table** table)
+{
+    return ReadTable(nullptr, paths, count, kind, jobs, progress, progress_context, table);
 }
 
 void readquib_table_free(readquib_table* table)

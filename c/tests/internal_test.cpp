@@ -1,5 +1,5 @@
 // The C interface's own objects, built with an allocation hook: the UTF-8
-// decoding of its paths, out of memory at every allocation of a read and of
+// decoding of its paths and the UTF-8 form of UTF-16 ones, out of memory at every allocation of a read and of
 // a table, messages captured on several threads at once, and (POSIX) how
 // printed messages reach standard output. Argument: the folder of the
 // fixtures.
@@ -9,6 +9,7 @@
 
 #include "Platform.h"
 #include "ReadQUIBUtilC.h"
+#include "Text.h"
 #include "read/InputFile.h"
 
 #if !defined(_WIN32)
@@ -71,6 +72,36 @@ void TestOutOfMemory()
             }
         }
         CHECK(failed >= 2);
+    }
+
+    // A UTF-16 path: its UTF-8 form is one allocation more.
+    {
+        const Path path = Fixture(kFiles[0]);
+        uint16_t wide[1024];
+        size_t units = 0;
+        for (; path.text[units] != '\0'; ++units) {
+            wide[units] = static_cast<unsigned char>(path.text[units]);
+        }
+        wide[units] = 0;
+        int failed = 0;
+        for (long allowed = 0;; ++allowed) {
+            readquib_result* result = reinterpret_cast<readquib_result*>(&failures);
+            readquib_c_test_limit_allocations(allowed);
+            const int status = readquib_open_utf16(wide, READQUIB_KIND_AUTO, READQUIB_MESSAGES_CAPTURE, &result);
+            readquib_c_test_limit_allocations(-1);
+            if (status == READQUIB_OK) {
+                readquib_close(result);
+                break;
+            }
+            CHECK(status == READQUIB_ERROR_MEMORY && result == nullptr);
+            CHECK(strcmp(readquib_error_text(), "out of memory") == 0);
+            ++failed;
+            if (allowed > 1000) {
+                CHECK(!"a read that never succeeds");
+                break;
+            }
+        }
+        CHECK(failed >= 3);
     }
 
     Path paths[kFileCount];
@@ -282,6 +313,52 @@ void TestUtf8ToUtf16()
     CHECK(!readquib::Utf8ToUtf16("\xf0\x9f\x98\x80", small, 2));
 }
 
+// The UTF-8 form of a UTF-16 path; a well-formed one decodes back to its
+// own units, the wide name Windows opens.
+void TestUtf16ToUtf8()
+{
+    struct Case {
+        uint16_t units[4];
+        const char* text;
+        bool wellFormed;
+    };
+    static const Case kCases[] = {
+        {{'a', '/', 0}, "a/", true},
+        {{0xE4, 0}, "\xc3\xa4", true},
+        {{0x394, 0x3C4, 0}, "\xce\x94\xcf\x84", true},
+        {{0x6362, 0}, "\xe6\x8d\xa2", true},
+        {{0xFFFF, 0}, "\xef\xbf\xbf", true},
+        {{0xD83D, 0xDE00, 0}, "\xf0\x9f\x98\x80", true},
+        {{0xDBFF, 0xDFFF, 0}, "\xf4\x8f\xbf\xbf", true},
+        {{0}, "", true},
+        {{0xD83D, 0}, "\xef\xbf\xbd", false},                // a high surrogate at the end
+        {{0xD83D, 'a', 0}, "\xef\xbf\xbd" "a", false},       // a high one before another unit
+        {{0xDE00, 0xD83D, 0}, "\xef\xbf\xbd\xef\xbf\xbd", false}, // the pair reversed
+        {{'x', 0xDC00, 0}, "x\xef\xbf\xbd", false},          // a low one alone
+    };
+    for (const Case& c : kCases) {
+        bool wellFormed = !c.wellFormed;
+        char* text = readquib_c::Utf16ToUtf8(c.units, &wellFormed);
+        CHECK(text != nullptr);
+        if (text == nullptr) {
+            continue;
+        }
+        CHECK(strcmp(text, c.text) == 0);
+        CHECK(wellFormed == c.wellFormed);
+        if (c.wellFormed) {
+            wchar_t back[8] = {};
+            CHECK(readquib::Utf8ToUtf16(text, back, 8));
+            for (int i = 0; i < 4; ++i) {
+                CHECK(static_cast<unsigned>(back[i]) == c.units[i]);
+                if (c.units[i] == 0) {
+                    break;
+                }
+            }
+        }
+        readquib_c::Release(text);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -290,6 +367,7 @@ int main(int argc, char** argv)
         fixtureDir = argv[1];
     }
     TestUtf8ToUtf16();
+    TestUtf16ToUtf8();
     TestOutOfMemory();
     TestCaptureOnManyThreads();
 #if !defined(_WIN32)

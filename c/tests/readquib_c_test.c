@@ -289,6 +289,20 @@ static void test_buffers(void)
     CHECK(readquib_get_double(nold, "geox_Tube_length", &value, buffer, 0) == READQUIB_ERROR_BUFFER);
     CHECK(memcmp(buffer, "########", 8) == 0);
 
+    /* A value not read says so, whatever the size of its unit's or
+     * letters' buffer. */
+    {
+        readquib_result* cut = open_silent("nold_no_geom.intout", READQUIB_KIND_NOLD);
+        CHECK(readquib_get_double(cut, "geox_Tube_length", &value, buffer, 1) == READQUIB_NOT_FOUND);
+        CHECK(readquib_get_double(cut, "geox_Tube_length", &value, buffer, 0) == READQUIB_NOT_FOUND);
+        CHECK(readquib_get_letters(cut, "geox_Shell_type_TEMA", buffer, 1, NULL) == READQUIB_NOT_FOUND);
+        CHECK(buffer[0] == '\0');
+        readquib_close(cut);
+        cut = open_silent("nold_cut_off.intout", READQUIB_KIND_NOLD);
+        CHECK(readquib_get_double(cut, "geox_Tube_length", &value, buffer, 1) == READQUIB_NOT_HELD);
+        readquib_close(cut);
+    }
+
     memset(buffer, '#', sizeof buffer);
     CHECK(readquib_get_letters(nold, "geox_Shell_type_TEMA", buffer, 3, &known) == READQUIB_ERROR_BUFFER);
     CHECK(memcmp(buffer, "BE\0#####", 8) == 0);
@@ -411,6 +425,25 @@ static void test_catalogue(void)
     CHECK(strcmp(info.name, "altd_ExchWt_oper") == 0 && strcmp(info.unit, "kg") == 0);
     CHECK(strcmp(info.section, "ALTD") == 0);
     CHECK(readquib_value_info_at(READQUIB_KIND_PIRK, 20, &info) == READQUIB_ERROR_ARGUMENT);
+    {
+        /* The library writes one entry of its own layout, which a host that
+         * packs its structures otherwise (4 bytes) still shares: nothing of
+         * the entry after it is touched. */
+        readquib_value_info pair[2];
+        const unsigned char* after = (const unsigned char*)&pair[1];
+        int untouched = 1;
+        size_t i;
+        memset(pair, 0xA5, sizeof pair);
+        CHECK(readquib_value_info_at(READQUIB_KIND_PIRK, 19, &pair[0]) == READQUIB_OK);
+        CHECK(pair[0].type == READQUIB_TYPE_REAL && strcmp(pair[0].section, "ALTD") == 0);
+        for (i = 0; i < sizeof pair[1]; ++i) {
+            untouched = untouched && after[i] == 0xA5;
+        }
+        CHECK(untouched);
+#if defined(_WIN64)
+        CHECK(sizeof(readquib_value_info) == 40);
+#endif
+    }
     CHECK(readquib_value_info_at(READQUIB_KIND_NOLD, 0, NULL) == READQUIB_ERROR_ARGUMENT);
     CHECK(readquib_value_index(READQUIB_KIND_NOLD, "geox_Shell_type_TEMA") == 21);
     CHECK(readquib_value_index(READQUIB_KIND_PIRK, "geox_numdatapts") == 4);
@@ -427,7 +460,8 @@ static void test_catalogue(void)
     CHECK(strcmp(readquib_section_state_name(READQUIB_SECTION_OTHER_DESIGN), "other design") == 0);
     CHECK(strcmp(readquib_value_state_name(READQUIB_VALUE_NOT_HELD), "position not held") == 0);
     CHECK(strcmp(readquib_value_state_name(READQUIB_VALUE_NO_ROW), "no row") == 0);
-    CHECK(readquib_value_state_name(5) == NULL && readquib_section_state_name(-1) == NULL);
+    CHECK(strcmp(readquib_value_state_name(READQUIB_VALUE_NOT_WHOLE), "token not read whole") == 0);
+    CHECK(readquib_value_state_name(6) == NULL && readquib_section_state_name(-1) == NULL);
     CHECK(readquib_kind_from_name("NoLd", &kind) == READQUIB_OK && kind == READQUIB_KIND_NOLD);
     CHECK(readquib_kind_from_name("pirk", &kind) == READQUIB_OK && kind == READQUIB_KIND_PIRK);
     CHECK(readquib_kind_from_name("nol", &kind) == READQUIB_ERROR_ARGUMENT);
@@ -488,6 +522,14 @@ static const struct state_case state_cases[] = {
       {"geox_ExchLength", READQUIB_VALUE_READ},
       {"altd_designnum", READQUIB_VALUE_NOT_FOUND},
       {"altd_ExchWt_empty", READQUIB_VALUE_NOT_FOUND}}},
+    /* Two problems, one a line, in the order the read met them: GEOX runs to
+     * the end of the file, so ALTD is never found. */
+    {"pirk_two_problems.intout", READQUIB_KIND_PIRK, READQUIB_FILE_WARNING,
+     "GEOX section ends without its end marker\nno ALTD section of the best design 3",
+     {{"CONT", READQUIB_SECTION_ENDED}, {"GEOX", READQUIB_SECTION_UNTERMINATED}, {"ALTD", READQUIB_SECTION_NOT_FOUND}},
+     {{"geox_tot_ht_trs_SA", READQUIB_VALUE_READ},
+      {"geox_ExchWidth", READQUIB_VALUE_NOT_HELD},
+      {"altd_ExchWt_oper", READQUIB_VALUE_NOT_FOUND}}},
     /* GEOX ends after the lengths of exchanger 1 (24 tokens): enough for the
      * length and volume of one exchanger, not of two in series. */
     {"pirk_short_geox_series1.intout", READQUIB_KIND_PIRK, READQUIB_FILE_WARNING,
@@ -507,6 +549,43 @@ static const struct state_case state_cases[] = {
     {"pirk_known.intout", READQUIB_KIND_PIRK, READQUIB_FILE_OK, "",
      {{"CONT", READQUIB_SECTION_ENDED}, {"GEOX", READQUIB_SECTION_ENDED}, {"ALTD", READQUIB_SECTION_ENDED}},
      {{"geox_ExchVolume", READQUIB_VALUE_READ}, {"altd_ExchWt_oper", READQUIB_VALUE_READ}}},
+    /* Tokens the conversions do not take whole: a trailing letter, a decimal
+     * comma, a D exponent, an overflow field; the values are the library's
+     * (their numbers are checked below), the file a warning. INFINITY,
+     * NAN(x_1) and a blank token are taken whole. */
+    {"nold_tokens_not_whole.intout", READQUIB_KIND_NOLD, READQUIB_FILE_WARNING,
+     "DIAGNOSTICS position 1: \"3W\" read as 3\nGEOM position 6: \"2Z\" read as 2\n"
+     "GEOM position 14: \"0,8\" read as 0\nGEOM position 48: \"0.60960D+01\" read as 0.6096\n"
+     "GEOM position 55: \"*************\" read as 0",
+     {{"DIAGNOSTICS", READQUIB_SECTION_ENDED}, {"GEOM", READQUIB_SECTION_ENDED}},
+     {{"diag_numofwarnings", READQUIB_VALUE_NOT_WHOLE},
+      {"diag_numoffatalerrors", READQUIB_VALUE_READ},
+      {"geox_Shell_type_frontendhead", READQUIB_VALUE_NOT_WHOLE},
+      {"geox_Shell_type_frontendhead_letter", READQUIB_VALUE_NOT_WHOLE},
+      {"geox_Shell_type_shell_letter", READQUIB_VALUE_READ},
+      {"geox_Shell_type_TEMA", READQUIB_VALUE_NOT_WHOLE}}},
+    {"nold_tokens_not_whole.intout", READQUIB_KIND_NOLD, READQUIB_FILE_WARNING,
+     "DIAGNOSTICS position 1: \"3W\" read as 3\nGEOM position 6: \"2Z\" read as 2\n"
+     "GEOM position 14: \"0,8\" read as 0\nGEOM position 48: \"0.60960D+01\" read as 0.6096\n"
+     "GEOM position 55: \"*************\" read as 0",
+     {{"GEOM", READQUIB_SECTION_ENDED}},
+     {{"geox_Shell_dia", READQUIB_VALUE_NOT_WHOLE},
+      {"geox_Shell_LargeKShelldia", READQUIB_VALUE_READ},
+      {"geox_Tube_outsidedia_lowfinrootdia", READQUIB_VALUE_READ},
+      {"geox_Tube_wallthick", READQUIB_VALUE_READ},
+      {"geox_Tube_length", READQUIB_VALUE_NOT_WHOLE},
+      {"geox_Bundle_numtubes", READQUIB_VALUE_NOT_WHOLE}}},
+    /* The depth, so the volume but not the length; of the ALTD sections,
+     * only the best design's own counts. */
+    {"pirk_tokens_not_whole.intout", READQUIB_KIND_PIRK, READQUIB_FILE_WARNING,
+     "GEOX position 15: \"1.5Q\" read as 1.5\nALTD position 20: \"1800.25 kg\" read as 1800.25",
+     {{"CONT", READQUIB_SECTION_ENDED}, {"GEOX", READQUIB_SECTION_ENDED}, {"ALTD", READQUIB_SECTION_ENDED}},
+     {{"geox_ExchDepth", READQUIB_VALUE_NOT_WHOLE},
+      {"geox_ExchLength", READQUIB_VALUE_READ},
+      {"geox_ExchVolume", READQUIB_VALUE_NOT_WHOLE},
+      {"altd_ExchWt_fullwater", READQUIB_VALUE_READ},
+      {"altd_ExchWt_oper", READQUIB_VALUE_NOT_WHOLE},
+      {"altd_designnum", READQUIB_VALUE_READ}}},
     /* Read as the other kind: none of its sections, an error. */
     {"pirk_known.intout", READQUIB_KIND_NOLD, READQUIB_FILE_ERROR, "no DIAGNOSTICS section, so GEOM was not read",
      {{"DIAGNOSTICS", READQUIB_SECTION_NOT_FOUND}, {"GEOM", READQUIB_SECTION_NOT_FOUND}},
@@ -567,6 +646,37 @@ static void check_state_case(const struct state_case* c, readquib_result* r)
         default: got = readquib_get_letters(r, name, letters, sizeof letters, NULL); break;
         }
         CHECK(got == expected_status);
+    }
+}
+
+/* A token not read whole still gives the library's value, and the getters
+ * hand it out as read; a table has the same state. */
+static void test_tokens_not_whole(void)
+{
+    readquib_result* r = open_silent("nold_tokens_not_whole.intout", READQUIB_KIND_NOLD);
+    const char* path = fixture("nold_tokens_not_whole.intout");
+    readquib_table* table = NULL;
+    int number = -1;
+    double real = -1.0;
+    char unit[4];
+    CHECK(r != NULL);
+    if (r == NULL) {
+        return;
+    }
+    CHECK(readquib_get_int(r, "diag_numofwarnings", &number) == READQUIB_OK && number == 3);
+    CHECK(readquib_get_int(r, "geox_Bundle_numtubes", &number) == READQUIB_OK && number == 0);
+    CHECK(readquib_get_double(r, "geox_Tube_length", &real, unit, sizeof unit) == READQUIB_OK && real == 0.6096);
+    CHECK(readquib_get_double(r, "geox_Shell_dia", &real, unit, sizeof unit) == READQUIB_OK && real == 0.0);
+    CHECK(readquib_get_double(r, "geox_Shell_LargeKShelldia", &real, unit, sizeof unit) == READQUIB_OK &&
+          real > 1e308);
+    readquib_close(r);
+    CHECK(readquib_read_table(&path, 1, READQUIB_KIND_AUTO, 1, NULL, NULL, &table) == READQUIB_OK);
+    if (table != NULL) {
+        const int index = readquib_value_index(READQUIB_KIND_NOLD, "geox_Tube_length");
+        CHECK(readquib_table_value_states(table, READQUIB_KIND_NOLD, index)[0] == READQUIB_VALUE_NOT_WHOLE);
+        CHECK(readquib_table_reals(table, READQUIB_KIND_NOLD, index)[0] == 0.6096);
+        CHECK(readquib_table_statuses(table)[0] == READQUIB_FILE_WARNING);
+        readquib_table_free(table);
     }
 }
 
@@ -644,6 +754,100 @@ static void test_utf8_name(void)
      * name does not exist elsewhere. */
     snprintf(path, sizeof path, "%s/../names/\xc3" "changeur.intout", fixture_dir);
     CHECK(readquib_open(path, READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_OPEN);
+}
+
+/* The folder of the fixtures and a name, as UTF-16: the folder's bytes are
+ * ASCII here, the name is given in units. 0 when the folder is not ASCII. */
+static int wide_path(uint16_t* out, size_t size, const char* folder, const uint16_t* name)
+{
+    size_t used = 0;
+    for (; *folder != '\0'; ++folder) {
+        if ((unsigned char)*folder >= 0x80 || used + 1 >= size) {
+            return 0;
+        }
+        out[used++] = (unsigned char)*folder;
+    }
+    for (; *name != 0; ++name) {
+        if (used + 1 >= size) {
+            return 0;
+        }
+        out[used++] = *name;
+    }
+    out[used] = 0;
+    return 1;
+}
+
+/* Names given in UTF-16: on Windows opened by that wide name, elsewhere by
+ * its UTF-8 form. "Warmetauscher Delta-tau" and three Chinese characters lie
+ * outside every Windows code page; an unpaired surrogate has no name. */
+static void test_utf16_names(void)
+{
+    static const uint16_t name[] = {'/', '.', '.', '/', 'n', 'a', 'm', 'e', 's', '/', 'W', 0xE4, 'r', 'm',
+                                    'e', 't', 'a', 'u', 's', 'c', 'h', 'e', 'r', ' ', 0x394, 0x3C4, ' ', 0x6362,
+                                    0x70ED, 0x5668, '.', 'i', 'n', 't', 'o', 'u', 't', 0};
+    /* U+1F525 as a pair: a well-formed name of no file. */
+    static const uint16_t pair[] = {'/', 0xD83D, 0xDD25, '.', 'i', 'n', 't', 'o', 'u', 't', 0};
+    static const uint16_t high_alone[] = {'/', 'a', 0xD83D, '.', 'i', 'n', 't', 'o', 'u', 't', 0};
+    static const uint16_t low_alone[] = {'/', 0xDD25, 0};
+    static const uint16_t reversed[] = {'/', 0xDD25, 0xD83D, 0};
+    static const uint16_t high_last[] = {'/', 0xD83D, 0};
+    const uint16_t* const refused[] = {high_alone, low_alone, reversed, high_last};
+    static uint16_t paths[4][1024];
+    const uint16_t* list[4];
+    readquib_result* r = NULL;
+    readquib_table* table = NULL;
+    size_t n;
+    int value = 0;
+    if (!wide_path(paths[0], 1024, fixture_dir, name) || !wide_path(paths[1], 1024, fixture_dir, pair) ||
+        !wide_path(paths[2], 1024, fixture_dir, high_alone)) {
+        printf("the fixtures' folder is not ASCII: UTF-16 names not tried\n");
+        ++failures;
+        return;
+    }
+    CHECK(readquib_open_utf16(paths[0], READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_OK);
+    if (r != NULL) {
+        CHECK(readquib_get_int(r, "diag_numofwarnings", &value) == READQUIB_OK && value == 5);
+        readquib_close(r);
+    }
+    CHECK(strcmp(readquib_error_text(), "") == 0);
+    r = (readquib_result*)&failures;
+    CHECK(readquib_open_utf16(paths[1], READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_OPEN);
+    CHECK(r == NULL);
+    CHECK(strcmp(readquib_error_text(), "No such file or directory") == 0);
+    for (n = 0; n < sizeof refused / sizeof refused[0]; ++n) {
+        r = (readquib_result*)&failures;
+        CHECK(readquib_open_utf16(refused[n], READQUIB_KIND_NOLD, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_OPEN);
+        CHECK(r == NULL);
+        CHECK(strcmp(readquib_error_text(), "the file name is not UTF-16") == 0);
+    }
+    CHECK(readquib_open_utf16(NULL, READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_ARGUMENT);
+    CHECK(r == NULL);
+
+    /* A table of them, in order, every row its own. */
+    for (n = 0; n < 3; ++n) {
+        list[n] = paths[n];
+    }
+    list[3] = paths[0];
+    CHECK(readquib_read_table_utf16(list, 4, READQUIB_KIND_AUTO, 2, NULL, NULL, &table) == READQUIB_OK);
+    if (table != NULL) {
+        const int* read_statuses = readquib_table_read_statuses(table);
+        const int* statuses = readquib_table_statuses(table);
+        const int* kinds = readquib_table_kinds(table);
+        const int* warnings = readquib_table_integers(table, READQUIB_KIND_NOLD,
+                                                      readquib_value_index(READQUIB_KIND_NOLD, "diag_numofwarnings"));
+        CHECK(readquib_table_rows(table) == 4);
+        CHECK(read_statuses[0] == READQUIB_OK && read_statuses[3] == READQUIB_OK);
+        CHECK(kinds[0] == READQUIB_KIND_NOLD && statuses[0] == READQUIB_FILE_OK && warnings[0] == 5);
+        CHECK(kinds[3] == READQUIB_KIND_NOLD && warnings[3] == 5);
+        CHECK(read_statuses[1] == READQUIB_ERROR_OPEN && statuses[1] == READQUIB_FILE_ERROR && kinds[1] == 0);
+        CHECK(strcmp(readquib_table_problems(table, 1), "No such file or directory") == 0);
+        CHECK(read_statuses[2] == READQUIB_ERROR_OPEN && statuses[2] == READQUIB_FILE_ERROR);
+        CHECK(strcmp(readquib_table_problems(table, 2), "the file name is not UTF-16") == 0);
+        readquib_table_free(table);
+    }
+    table = (readquib_table*)&failures;
+    CHECK(readquib_read_table_utf16(NULL, 1, READQUIB_KIND_AUTO, 0, NULL, NULL, &table) == READQUIB_ERROR_ARGUMENT);
+    CHECK(table == NULL);
 }
 
 /* Standard input, read once to its end, whatever it is. */
@@ -802,7 +1006,7 @@ struct progress_record {
 #endif
 };
 
-static void note_progress(void* context, size_t done, size_t count)
+static void READQUIBUTILC_CALL note_progress(void* context, size_t done, size_t count)
 {
     struct progress_record* record = (struct progress_record*)context;
     (void)count;
@@ -953,6 +1157,405 @@ static void test_table(void)
     }
 }
 
+/* Every text the interface hands out, into buffers of every size around
+ * its length: a size of length + 1 holds it whole (READQUIB_OK), anything
+ * smaller receives what fits and its zero (READQUIB_ERROR_BUFFER), a size
+ * of 0 receives nothing, and no byte past the size changes. The length,
+ * where the function gives it, is the whole text's whatever the size. */
+enum text_source { TEXT_NAME, TEXT_UNIT, TEXT_LETTERS, TEXT_PROBLEMS, TEXT_MESSAGES };
+
+struct text_case {
+    enum text_source source;
+    const char* file; /* read with READQUIB_MESSAGES_CAPTURE; NULL for a name of the catalogue */
+    int kind;
+    const char* name; /* the value asked for; for TEXT_NAME its index in decimal */
+    const char* expected;
+};
+
+static const struct text_case text_cases[] = {
+    {TEXT_NAME, NULL, READQUIB_KIND_NOLD, "0", "diag_numofwarnings"},
+    {TEXT_NAME, NULL, READQUIB_KIND_NOLD, "10", "geox_Tube_outsidedia_lowfinrootdia"},
+    {TEXT_NAME, NULL, READQUIB_KIND_PIRK, "19", "altd_ExchWt_oper"},
+    {TEXT_UNIT, "pirk_known.intout", READQUIB_KIND_PIRK, "geox_tot_ht_trs_SA", "M2"},
+    {TEXT_UNIT, "pirk_known.intout", READQUIB_KIND_PIRK, "geox_ExchVolume", "M3"},
+    {TEXT_UNIT, "pirk_known.intout", READQUIB_KIND_PIRK, "altd_ExchWt_empty", "kg"},
+    {TEXT_UNIT, "nold_known.intout", READQUIB_KIND_NOLD, "geox_Tube_length", "M"},
+    {TEXT_LETTERS, "nold_known.intout", READQUIB_KIND_NOLD, "geox_Shell_type_TEMA", "BET"},
+    {TEXT_LETTERS, "nold_known.intout", READQUIB_KIND_NOLD, "geox_Shell_type_rearendhead_letter", "T"},
+    {TEXT_PROBLEMS, "nold_cut_off.intout", READQUIB_KIND_NOLD, NULL, "GEOM section ends without its end marker"},
+    {TEXT_PROBLEMS, "pirk_other_design.intout", READQUIB_KIND_PIRK, NULL,
+     "no ALTD section of the best design 3; the last one read is of design 2"},
+    {TEXT_PROBLEMS, "pirk_two_problems.intout", READQUIB_KIND_PIRK, NULL,
+     "GEOX section ends without its end marker\nno ALTD section of the best design 3"},
+    {TEXT_PROBLEMS, "nold_known.intout", READQUIB_KIND_NOLD, NULL, ""},
+    {TEXT_MESSAGES, "nold_no_geom.intout", READQUIB_KIND_NOLD, NULL, NULL},
+    {TEXT_MESSAGES, "pirk_known.intout", READQUIB_KIND_PIRK, NULL, NULL},
+};
+
+/* One text into `buffer` of `size`; *length gets the whole length where
+ * the function tells it, else stays as it was. */
+static int fetch_text(const struct text_case* c, const readquib_result* r, char* buffer, size_t size, size_t* length)
+{
+    double value = 0.0;
+    int known = 0;
+    switch (c->source) {
+    case TEXT_NAME: return readquib_value_name(c->kind, atoi(c->name), buffer, size);
+    case TEXT_UNIT: return readquib_get_double(r, c->name, &value, buffer, size);
+    case TEXT_LETTERS: return readquib_get_letters(r, c->name, buffer, size, &known);
+    case TEXT_PROBLEMS: return readquib_problems(r, buffer, size, length);
+    case TEXT_MESSAGES: return readquib_messages(r, buffer, size, length);
+    }
+    return -100;
+}
+
+static void test_text_boundaries(void)
+{
+    size_t i;
+    for (i = 0; i < sizeof text_cases / sizeof text_cases[0]; ++i) {
+        const struct text_case* c = &text_cases[i];
+        readquib_result* r = NULL;
+        char whole[2048];
+        const char* expected = c->expected;
+        size_t length;
+        size_t size;
+        if (c->file != NULL) {
+            CHECK(readquib_open(fixture(c->file), c->kind, READQUIB_MESSAGES_CAPTURE, &r) == READQUIB_OK);
+            if (r == NULL) {
+                continue;
+            }
+        }
+        if (expected == NULL) {
+            /* The messages: their whole text, as a large buffer takes it. */
+            CHECK(readquib_messages(r, whole, sizeof whole, NULL) == READQUIB_OK);
+            CHECK(strstr(whole, " section found") != NULL);
+            expected = whole;
+        }
+        length = strlen(expected);
+        for (size = 0; size <= length + 2; ++size) {
+            char buffer[2048 + 8];
+            size_t told = 99999;
+            const int has_length = c->source == TEXT_PROBLEMS || c->source == TEXT_MESSAGES;
+            const int status = fetch_text(c, r, buffer, size, &told);
+            size_t kept;
+            /* Only the sizes near the length and the first few are worth
+             * the memset of the whole buffer. */
+            if (size > 4 && size + 4 < length) {
+                continue;
+            }
+            memset(buffer, '#', sizeof buffer);
+            {
+                const int again = fetch_text(c, r, buffer, size, &told);
+                CHECK(again == status);
+            }
+            kept = size == 0 ? 0 : (size - 1 < length ? size - 1 : length);
+            if (size > length) {
+                CHECK(status == READQUIB_OK);
+            } else {
+                CHECK(status == READQUIB_ERROR_BUFFER);
+            }
+            if (status != (size > length ? READQUIB_OK : READQUIB_ERROR_BUFFER)) {
+                printf("  case %u (%s), size %u: status %d\n", (unsigned)i, expected, (unsigned)size, status);
+            }
+            if (size > 0) {
+                CHECK(memcmp(buffer, expected, kept) == 0);
+                CHECK(buffer[kept] == '\0');
+            }
+            CHECK(buffer[size] == '#' && buffer[size + 1] == '#');
+            if (has_length) {
+                CHECK(told == length);
+            }
+        }
+        if (c->source == TEXT_PROBLEMS || c->source == TEXT_MESSAGES) {
+            /* NULL and 0 ask for the length alone. */
+            size_t told = 99999;
+            CHECK(fetch_text(c, r, NULL, 0, &told) == READQUIB_OK && told == length);
+            CHECK(fetch_text(c, r, NULL, 0, NULL) == READQUIB_OK);
+        }
+        readquib_close(r);
+    }
+}
+
+/* Reads on several threads at once, each with its own reason for failing:
+ * the error text is each thread's own. */
+#if !defined(_WIN32)
+struct reason_thread {
+    int which;
+    int mismatches;
+};
+
+static void* fail_many(void* argument)
+{
+    struct reason_thread* self = (struct reason_thread*)argument;
+    static const char* const expected[] = {"No such file or directory", "is a directory",
+                                           "no section marker of either kind", ""};
+    char path[1024];
+    int round;
+    switch (self->which % 4) {
+    case 0: snprintf(path, sizeof path, "%s/no_such_file.intout", fixture_dir); break;
+    case 1: snprintf(path, sizeof path, "%s", fixture_dir); break;
+    case 2: snprintf(path, sizeof path, "%s/kind_after_end_of_text.intout", fixture_dir); break;
+    default: snprintf(path, sizeof path, "%s/nold_known.intout", fixture_dir); break;
+    }
+    for (round = 0; round < 300; ++round) {
+        readquib_result* r = NULL;
+        readquib_open(path, READQUIB_KIND_AUTO, READQUIB_MESSAGES_CAPTURE, &r);
+        if (strcmp(readquib_error_text(), expected[self->which % 4]) != 0) {
+            ++self->mismatches;
+        }
+        readquib_close(r);
+    }
+    return NULL;
+}
+
+/* Tables read on several host threads at once, each on threads of its own,
+ * give the rows a single read gives. */
+struct table_thread {
+    const char* const* paths;
+    size_t count;
+    int jobs;
+    int mismatches;
+};
+
+static void* read_tables(void* argument)
+{
+    struct table_thread* self = (struct table_thread*)argument;
+    int round;
+    for (round = 0; round < 4; ++round) {
+        readquib_table* table = NULL;
+        size_t row;
+        if (readquib_read_table(self->paths, self->count, READQUIB_KIND_AUTO, self->jobs, NULL, NULL, &table) !=
+                READQUIB_OK ||
+            readquib_table_rows(table) != self->count) {
+            ++self->mismatches;
+            readquib_table_free(table);
+            continue;
+        }
+        for (row = 0; row < self->count; ++row) {
+            const int nold = strstr(self->paths[row], "nold_known") != NULL;
+            const int pirk = strstr(self->paths[row], "pirk_known") != NULL;
+            const int expected_kind = nold ? READQUIB_KIND_NOLD : pirk ? READQUIB_KIND_PIRK : 0;
+            if (readquib_table_kinds(table)[row] != expected_kind) {
+                ++self->mismatches;
+            }
+            if (nold && readquib_table_integers(table, READQUIB_KIND_NOLD, readquib_value_index(READQUIB_KIND_NOLD, "geox_Bundle_numtubes"))[row] != 399) {
+                ++self->mismatches;
+            }
+            if (pirk && readquib_table_reals(table, READQUIB_KIND_PIRK, 19)[row] != 1800.25) {
+                ++self->mismatches;
+            }
+            if (!nold && !pirk && strcmp(readquib_table_problems(table, row), "No such file or directory") != 0) {
+                ++self->mismatches;
+            }
+        }
+        readquib_table_free(table);
+    }
+    return NULL;
+}
+
+static void test_threads(void)
+{
+    enum { kThreads = 8, kRows = 150 };
+    static char paths[kRows][1024];
+    const char* list[kRows];
+    pthread_t threads[kThreads];
+    struct reason_thread reasons[kThreads];
+    struct table_thread tables[4];
+    int i;
+    for (i = 0; i < kRows; ++i) {
+        snprintf(paths[i], sizeof paths[i], "%s/%s", fixture_dir,
+                 i % 3 == 0 ? "nold_known.intout" : i % 3 == 1 ? "pirk_known.intout" : "no_such_file.intout");
+        list[i] = paths[i];
+    }
+    for (i = 0; i < kThreads; ++i) {
+        reasons[i].which = i;
+        reasons[i].mismatches = 0;
+        pthread_create(&threads[i], NULL, fail_many, &reasons[i]);
+    }
+    for (i = 0; i < kThreads; ++i) {
+        pthread_join(threads[i], NULL);
+        CHECK(reasons[i].mismatches == 0);
+    }
+    for (i = 0; i < 4; ++i) {
+        tables[i].paths = list;
+        tables[i].count = kRows - (size_t)i * 7;
+        tables[i].jobs = i + 2;
+        tables[i].mismatches = 0;
+        pthread_create(&threads[i], NULL, read_tables, &tables[i]);
+    }
+    for (i = 0; i < 4; ++i) {
+        pthread_join(threads[i], NULL);
+        CHECK(tables[i].mismatches == 0);
+    }
+}
+#endif
+
+#if defined(__linux__)
+#include <dirent.h>
+#include <malloc.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+/* The open descriptors of the process. */
+static int open_descriptors(void)
+{
+    DIR* folder = opendir("/proc/self/fd");
+    int count = 0;
+    if (folder == NULL) {
+        return -1;
+    }
+    while (readdir(folder) != NULL) {
+        ++count;
+    }
+    closedir(folder);
+    return count;
+}
+
+/* The heap's bytes in use, and the resident set in kB as a second look
+ * (a sanitizer's allocator keeps the heap's figures at 0). */
+static size_t heap_in_use(void)
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#else
+    return 0;
+#endif
+}
+
+static long resident_kb(void)
+{
+    FILE* status = fopen("/proc/self/statm", "r");
+    long pages = 0;
+    long resident = 0;
+    if (status == NULL) {
+        return -1;
+    }
+    if (fscanf(status, "%ld %ld", &pages, &resident) != 2) {
+        resident = -1;
+    }
+    fclose(status);
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+/* 10,000 reads of every kind, each handle, table and failure let go: the
+ * descriptors and the heap after them are those before them. A handle, a
+ * problems text, a captured message or a table left behind shows as
+ * hundreds of kilobytes, a file left open as 10,000 descriptors. */
+static void test_no_leaks_when_a_copy_fails(void);
+
+static void test_no_leaks(void)
+{
+    static const char* const names[] = {"nold_known.intout", "pirk_known.intout", "nold_cut_off.intout",
+                                        "pirk_other_design.intout", "no_such_file.intout",
+                                        "kind_after_end_of_text.intout", "nold_no_geom.intout", NULL};
+    enum { kNames = sizeof names / sizeof names[0], kReads = 10000 };
+    static char paths[kNames][1024];
+    const char* list[kNames];
+    int descriptors;
+    size_t heap;
+    long resident;
+    int round;
+    size_t i;
+    for (i = 0; i < kNames; ++i) {
+        snprintf(paths[i], sizeof paths[i], "%s/%s", fixture_dir, names[i] != NULL ? names[i] : "");
+        list[i] = paths[i];
+    }
+    list[kNames - 1] = fixture_dir; /* a folder */
+    for (round = -1; round < 1; ++round) {
+        int read;
+        /* Round -1 warms up: the threads' and the runtime's first
+         * allocations are not leaks. */
+        const int reads = round < 0 ? 2000 : kReads;
+        descriptors = open_descriptors();
+        heap = heap_in_use();
+        resident = resident_kb();
+        for (read = 0; read < reads; ++read) {
+            readquib_result* r = NULL;
+            const char* path = list[read % kNames];
+            int kind = 0;
+            const int messages = read % 2 == 0 ? READQUIB_MESSAGES_CAPTURE : READQUIB_MESSAGES_SILENT;
+            if (readquib_open(path, READQUIB_KIND_AUTO, messages, &r) == READQUIB_OK) {
+                char text[64];
+                readquib_problems(r, text, sizeof text, NULL);
+                readquib_messages(r, text, sizeof text, NULL);
+                readquib_close(r);
+            }
+            if (read % 7 == 0) {
+                readquib_tell_kind(path, &kind);
+                readquib_open(path, READQUIB_KIND_PIRK, READQUIB_MESSAGES_CAPTURE, &r);
+                readquib_close(r);
+            }
+            if (read % 10 == 0) {
+                readquib_table* table = NULL;
+                CHECK(readquib_read_table(list, kNames, READQUIB_KIND_AUTO, 2, NULL, NULL, &table) == READQUIB_OK);
+                readquib_table_free(table);
+            }
+        }
+    }
+    {
+        const int descriptors_after = open_descriptors();
+        const size_t heap_after = heap_in_use();
+        const long resident_after = resident_kb();
+        printf("after 10,000 reads: %d -> %d descriptors, heap %lu -> %lu bytes, resident %ld -> %ld kB\n",
+               descriptors, descriptors_after, (unsigned long)heap, (unsigned long)heap_after, resident,
+               resident_after);
+        CHECK(descriptors_after == descriptors);
+        CHECK(heap_after < heap + 32 * 1024);
+        /* A sanitizer's allocator tells no heap figures and holds freed
+         * blocks back for a while, so its resident set grows: there its
+         * own leak check stands in. */
+        if (heap > 0) {
+            CHECK(resident_after < resident + 4 * 1024);
+        }
+    }
+    test_no_leaks_when_a_copy_fails();
+}
+
+/* Standard input is copied to a temporary file; when the copy cannot be
+ * written (here: the process may write no file past 64 kB), the read fails
+ * with the reason and leaves no file open behind it. */
+static void test_no_leaks_when_a_copy_fails(void)
+{
+    char name[] = "/tmp/readquib_c_test_large_XXXXXX";
+    const int fd = mkstemp(name);
+    FILE* large = fd >= 0 ? fdopen(fd, "wb") : NULL;
+    struct rlimit saved;
+    struct rlimit small;
+    int descriptors;
+    int round;
+    int i;
+    if (large == NULL) {
+        ++failures;
+        return;
+    }
+    fputs(" %%CONT\n", large);
+    for (i = 0; i < 4000; ++i) {
+        fputs("filler filler filler filler filler filler filler filler filler filler\n", large);
+    }
+    fclose(large);
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved);
+    small = saved;
+    small.rlim_cur = 64 * 1024;
+    descriptors = open_descriptors();
+    setrlimit(RLIMIT_FSIZE, &small);
+    for (round = 0; round < 200; ++round) {
+        readquib_result* r = NULL;
+        if (freopen(name, "r", stdin) == NULL) {
+            ++failures;
+            break;
+        }
+        CHECK(readquib_open_stdin(READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_OPEN);
+        CHECK(r == NULL);
+        CHECK(strcmp(readquib_error_text(), "File too large") == 0);
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+    CHECK(open_descriptors() == descriptors);
+    unlink(name);
+}
+#endif
+
 int main(int argc, char** argv)
 {
     if (argc > 1) {
@@ -960,6 +1563,7 @@ int main(int argc, char** argv)
     }
     test_catalogue();
     test_states();
+    test_tokens_not_whole();
     test_kind_rule();
     test_table();
 #if !defined(_WIN32)
@@ -973,7 +1577,15 @@ int main(int argc, char** argv)
     test_errors();
     test_messages();
     test_utf8_name();
+    test_utf16_names();
     test_stdin();
+    test_text_boundaries();
+#if !defined(_WIN32)
+    test_threads();
+#endif
+#if defined(__linux__)
+    test_no_leaks();
+#endif
     printf("%s\n", failures == 0 ? "all checks passed" : "some checks failed");
     return failures == 0 ? 0 : 1;
 }

@@ -108,7 +108,9 @@ def _jobs(jobs):
         return 0
     if not isinstance(jobs, int) or isinstance(jobs, bool) or jobs < 1:
         raise ValueError(f"jobs must be a number of threads of 1 or more, or None for every core, not {jobs!r}")
-    return jobs
+    # The library takes a C int, and never runs more threads than files:
+    # any larger number means the same as its largest.
+    return min(jobs, _c.MOST_JOBS)
 
 
 # The error numbers of the system's texts, for the library's reasons that are

@@ -89,7 +89,8 @@ def kind_code(kind):
         return _c.KIND_AUTO
     library = _c.library()
     code = ctypes.c_int()
-    if isinstance(kind, str) and library.readquib_kind_from_name(kind.encode("utf-8"), ctypes.byref(code)) == _c.OK:
+    # A zero byte would end the name the library sees: "pirk\0x" is no kind.
+    if isinstance(kind, str) and "\0" not in kind and library.readquib_kind_from_name(kind.encode("utf-8"), ctypes.byref(code)) == _c.OK:
         return code.value
     names = ", ".join(repr(name) for name in catalogue().kind_codes)
     raise ValueError(f"kind must be {names} (in any case) or None, not {kind!r}")

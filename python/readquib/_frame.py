@@ -67,7 +67,7 @@ def _value_arrays(columns, sources, info, pandas):
     for kind, index in sources:
         states = columns.states[kind][index]
         values = columns.data[kind][index]
-        here = states == _c.VALUE_READ
+        here = (states == _c.VALUE_READ) | (states == _c.VALUE_NOT_WHOLE)
         data = values.copy() if data is None else numpy.where(here, values, data)
         read |= here
         no_letter |= states == _c.VALUE_NO_LETTER

@@ -43,6 +43,8 @@ SECTION_NOT_READ = 3
 VALUE_READ = 0
 VALUE_NO_LETTER = 3
 VALUE_NO_ROW = 4
+VALUE_NOT_WHOLE = 5  # read: its token was not taken whole, the value is the library's
+VALUES_READ = (VALUE_READ, VALUE_NOT_WHOLE)
 
 
 class ValueInfo(ctypes.Structure):
@@ -56,6 +58,9 @@ class ValueInfo(ctypes.Structure):
         ("type", ctypes.c_int),
     ]
 
+
+# The largest number of threads readquib_read_table takes (its jobs is a C int).
+MOST_JOBS = 2**31 - 1
 
 PROGRESS = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_size_t, ctypes.c_size_t)
 

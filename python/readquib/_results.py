@@ -75,8 +75,8 @@ class Result(Mapping):
         state, raw = self._columns.value_cell(kind, index, self._row)
         known = None
         if info.type == "letters":
-            known = True if state == _c.VALUE_READ else False if state == _c.VALUE_NO_LETTER else None
-        if state != _c.VALUE_READ:
+            known = True if state in _c.VALUES_READ else False if state == _c.VALUE_NO_LETTER else None
+        if state not in _c.VALUES_READ:
             value = None
         elif info.type == "letters":
             value = raw.decode("ascii")
@@ -119,6 +119,10 @@ class Result(Mapping):
 
     __hash__ = None
 
+    def __reduce__(self):
+        # Every pickle protocol, 0 and 1 too, which know no __slots__.
+        return (Result, (self._columns, self._row))
+
     def __repr__(self):
         problems = f", problems={list(self.problems)!r}" if self.problems else ""
         return f"Result(path={self.path!r}, kind={self.kind!r}, status={self.status!r}{problems})"
@@ -144,6 +148,9 @@ class ResultList(Sequence):
         if not 0 <= index < len(self):
             raise IndexError("result index out of range")
         return Result(self._columns, index)
+
+    def __reduce__(self):
+        return (ResultList, (self._columns,))
 
     def __repr__(self):
         return f"<ResultList of {len(self)} files>"

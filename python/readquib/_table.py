@@ -7,6 +7,7 @@ process). One file read alone is _single's."""
 import ctypes
 import os
 import sys
+import threading
 import time
 
 import numpy
@@ -244,6 +245,33 @@ def failed(library, status, count):
     raise RuntimeError(f"readquib_read_table: {text} (status {status})")
 
 
+def interruptible(call):
+    """call(), run on a thread of its own while the main thread waits for it:
+    Python acts on Ctrl+C only between its own steps, never inside a C call
+    nor in a callback from one (where the KeyboardInterrupt would be printed
+    and dropped), so the main thread waits where it can be interrupted. The
+    KeyboardInterrupt is raised at once; the batch under way ends on its
+    thread and frees its table, and no further batch starts."""
+    if threading.current_thread() is not threading.main_thread():
+        return call()
+    outcome = []
+
+    def work():
+        try:
+            outcome.append((True, call()))
+        except BaseException as error:  # handed to the waiting thread
+            outcome.append((False, error))
+
+    worker = threading.Thread(target=work, name="readquib-batch", daemon=True)
+    worker.start()
+    while worker.is_alive():
+        worker.join(0.05)
+    done, value = outcome[0]
+    if not done:
+        raise value
+    return value
+
+
 def read_batches(paths, kind, jobs, progress, each_batch=None):
     """Columns of every path, read in batches; `each_batch(columns, start)`
     may look at each batch as it comes (and raise to stop)."""
@@ -259,16 +287,22 @@ def read_batches(paths, kind, jobs, progress, each_batch=None):
         for start in range(0, len(paths), BATCH):
             batch = paths[start : start + BATCH]
             native = (ctypes.c_char_p * len(batch))(*native_paths(batch))
-            table = ctypes.c_void_p()
             meter.offset = start
-            status = library.readquib_read_table(native, len(batch), kind, jobs, callback, None, ctypes.byref(table))
-            try:
-                if not table:
-                    failed(library, status, len(batch))
-                columns = columns_of(library, table, batch)
-            finally:
-                if table is not None:
-                    library.readquib_table_free(table)
+
+            def read_batch(native=native, batch=batch):
+                table = ctypes.c_void_p()
+                status = library.readquib_read_table(
+                    native, len(batch), kind, jobs, callback, None, ctypes.byref(table)
+                )
+                try:
+                    if not table:
+                        failed(library, status, len(batch))
+                    return columns_of(library, table, batch)
+                finally:
+                    if table:
+                        library.readquib_table_free(table)
+
+            columns = interruptible(read_batch)
             if each_batch is not None:
                 each_batch(columns, start)
             parts.append(columns)

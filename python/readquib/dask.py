@@ -32,12 +32,14 @@ __all__ = ["read_frame", "paths_of"]
 
 def paths_of(paths_or_glob):
     """The paths of a list, or of a glob pattern ("**" reaching into
-    folders), sorted; a pattern that matches nothing raises FileNotFoundError."""
+    folders), sorted. A pattern takes regular files only (and links to
+    them): a FIFO or a device would hold a worker forever, and a folder is
+    no file. A pattern that matches no regular file raises FileNotFoundError."""
     if isinstance(paths_or_glob, (str, bytes, os.PathLike)):
         pattern = os.fspath(paths_or_glob)
-        found = sorted(glob.glob(pattern, recursive=True))
+        found = sorted(p for p in glob.glob(pattern, recursive=True) if os.path.isfile(p))
         if not found:
-            raise FileNotFoundError(f"no file matches {pattern!r}")
+            raise FileNotFoundError(f"no regular file matches {pattern!r}")
         return found
     return list(paths_or_glob)
 
@@ -72,10 +74,12 @@ def read_frame(paths_or_glob, files_per_partition=1000, kind=None, errors="raise
     keeps the places of the files kept). Units and labels are in
     frame.attrs, as in to_frame's frames.
     """
-    if not isinstance(files_per_partition, int) or files_per_partition < 1:
+    if not isinstance(files_per_partition, int) or isinstance(files_per_partition, bool) or files_per_partition < 1:
         raise ValueError(f"files_per_partition must be 1 or more, not {files_per_partition!r}")
     if errors not in _readquib.ERRORS:
         raise ValueError(f"errors must be 'raise', 'skip' or 'collect', not {errors!r}")
+    # Refused here, not when the first task runs.
+    _readquib._jobs(jobs)
     paths = paths_of(paths_or_glob)
     if not paths:
         raise ValueError("read_frame needs at least one path")

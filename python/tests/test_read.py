@@ -38,13 +38,13 @@ def test_every_file_gives_the_values_of_its_kind_typed_and_in_order(path):
     for info in infos:
         quantity = result[info.name]
         assert quantity.unit == info.unit
-        if quantity.state == "read":
+        if quantity.state in ("read", "token not read whole"):
             assert type(quantity.value) is PYTHON_TYPES[info.type], info.name
         else:
             assert quantity.value is None, info.name
             assert quantity.state in ("section not found", "position not held", "no letter")
         if info.type == "letters":
-            assert quantity.known is {"read": True, "no letter": False}.get(quantity.state)
+            assert quantity.known is {"read": True, "token not read whole": True, "no letter": False}.get(quantity.state)
         else:
             assert quantity.known is None
 
@@ -136,6 +136,20 @@ def test_letters_of_codes_without_a_letter():
     assert result["geox_Shell_type_TEMA"] == (None, "", False, "no letter")
     # The code itself was read.
     assert result["geox_Shell_type_frontendhead"].state == "read"
+
+
+def test_tokens_not_read_whole_keep_the_librarys_value_and_warn():
+    result = readquib.read(OWN / "nold_tokens_not_whole.intout")
+    assert result.status == "warning"
+    assert 'GEOM position 48: "0.60960D+01" read as 0.6096' in result.problems
+    assert result["geox_Tube_length"] == (0.6096, "M", None, "token not read whole")
+    assert result["geox_Bundle_numtubes"] == (0, "", None, "token not read whole")
+    assert result["geox_Shell_type_TEMA"] == ("BET", "", True, "token not read whole")
+    assert result["geox_Tube_lengtheffect"].state == "read"
+    [many] = readquib.read_many([OWN / "nold_tokens_not_whole.intout"])
+    assert many["geox_Tube_length"] == result["geox_Tube_length"] and many.status == "warning"
+    frame = readquib.to_frame([many])
+    assert frame["geox_Tube_length"][0] == 0.6096 and frame["geox_Shell_type_TEMA_known"][0]
 
 
 def test_non_finite_numbers_keep_their_identity(tmp_path):

@@ -4,20 +4,9 @@
 # differential that holds the Linux library's dump of 1,200 generated files
 # and every fixture against the DLL's.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-BUILD_ROOT=${BUILD_ROOT:-$root/build}
-JOBS=${JOBS:-$(nproc)}
-build=$BUILD_ROOT/windows
-linux_dump_build=$BUILD_ROOT/dump
-
-# The Linux side of the differential: only its dump program, in the folder
-# both Windows stages share, so it is built once.
-cmake -S "$root" --preset dump -B "$linux_dump_build" >/dev/null
-cmake --build "$linux_dump_build" -j "$JOBS" --target readquib_dump
-linux_dump=$linux_dump_build/tests/differential/readquib_dump
-
-cmake -S "$root" --preset windows -B "$build" -DREADQUIB_LINUX_DUMP="$linux_dump" >/dev/null
-cmake --build "$build" -j "$JOBS"
+preset=windows
+# shellcheck source=../windows-stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../windows-stage.sh"
 
 # The DLL and the programs carry the compiler's runtime inside them.
 for module in "$build"/bin/*.dll "$build"/bin/*.exe; do
@@ -28,6 +17,10 @@ for module in "$build"/bin/*.dll "$build"/bin/*.exe; do
         exit 1
     fi
 done
+
+# Wine resolves imports that Windows does not: every DLL and program built
+# must load on Windows itself.
+bash "$root/scripts/check-windows-imports.sh" "$build"/bin/*.dll "$build"/bin/*.exe
 
 # shellcheck source=../wine-prefix.sh
 source "$root/scripts/wine-prefix.sh"

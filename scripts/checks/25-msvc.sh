@@ -5,30 +5,26 @@
 # test, and the differential that holds the Linux library's dump of every
 # input against the MSVC DLL's, all under Wine.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-BUILD_ROOT=${BUILD_ROOT:-$root/build}
-JOBS=${JOBS:-$(nproc)}
-build=$BUILD_ROOT/msvc
-linux_dump_build=$BUILD_ROOT/dump
+preset=msvc
+# shellcheck source=../windows-stage.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../windows-stage.sh"
 
-# The Linux side of the differential: only its dump program, in the folder
-# both Windows stages share, so it is built once.
-cmake -S "$root" --preset dump -B "$linux_dump_build" >/dev/null
-cmake --build "$linux_dump_build" -j "$JOBS" --target readquib_dump
-linux_dump=$linux_dump_build/tests/differential/readquib_dump
-
-cmake -S "$root" --preset msvc -B "$build" -DREADQUIB_LINUX_DUMP="$linux_dump" >/dev/null
-cmake --build "$build" -j "$JOBS"
-
-# The modules need nothing beside them but Windows' own DLLs and the UCRT.
+# The modules need nothing beside them but Windows' own DLLs and the UCRT;
+# readquib.exe, built with MinGW-w64, has msvcrt.dll and shell32.dll too.
 for module in "$build"/bin/*.dll "$build"/bin/*.exe; do
+    allowed='ucrtbase|vcruntime140|kernel32|ReadQUIBUtil|ReadQUIBUtilC'
+    [[ $(basename "$module") == readquib.exe ]] && allowed='kernel32|msvcrt|shell32|ReadQUIBUtilC'
     others=$(x86_64-w64-mingw32-objdump -p "$module" | sed -n 's/^[[:space:]]*DLL Name: //p' |
-             grep -Eiv '^(ucrtbase|vcruntime140|kernel32|ReadQUIBUtil|ReadQUIBUtilC)\.dll$' || true)
+             grep -Eiv "^($allowed)\.dll$" || true)
     if [[ -n $others ]]; then
         echo "$(basename "$module") imports $others" >&2
         exit 1
     fi
 done
+
+# Wine resolves imports that Windows does not: every DLL and program built
+# must load on Windows itself.
+bash "$root/scripts/check-windows-imports.sh" "$build"/bin/*.dll "$build"/bin/*.exe
 
 # shellcheck source=../wine-prefix.sh
 source "$root/scripts/wine-prefix.sh"
@@ -36,7 +32,8 @@ source "$root/scripts/wine-prefix.sh"
 # Parallel Wine starts trip over each other: one test at a time.
 ctest --test-dir "$build" -j1 --output-on-failure
 
-# The Windows package: the MSVC DLL with its import library and the header.
+# The Windows package: the MSVC DLLs with their import libraries and
+# headers, readquib.exe beside them, the README, docs and examples.
 # A host built from the unpacked ZIP alone (header and .lib, as a Visual
 # Studio project takes them), with the DLL copied beside it, runs the host
 # test under Wine.
@@ -49,8 +46,8 @@ rm -rf "$unpacked"
 mkdir -p "$unpacked/host"
 (cd "$unpacked" && cmake -E tar xf "$zip")
 kit=$unpacked/ReadQUIBUtil-$version-win64
-for file in bin/ReadQUIBUtil.dll lib/ReadQUIBUtil.lib include/ReadQUIBUtil.h \
-            bin/ReadQUIBUtilC.dll lib/ReadQUIBUtilC.lib include/ReadQUIBUtilC.h \
+for file in bin/ReadQUIBUtil.dll lib/ReadQUIBUtil.lib include/ReadQUIBUtil.h bin/ReadQUIBUtil.pdb bin/ReadQUIBUtilC.pdb \
+            bin/ReadQUIBUtilC.dll lib/ReadQUIBUtilC.lib include/ReadQUIBUtilC.h include/ReadQUIBUtil.cs \
             lib/cmake/ReadQUIBUtil/ReadQUIBUtilConfig.cmake; do
     [[ -f $kit/$file ]] || { echo "the ZIP lacks $file" >&2; exit 1; }
 done
@@ -59,6 +56,8 @@ if find "$kit" -name 'lib*.dll.a' | grep -q .; then
     exit 1
 fi
 cmp -s "$kit/bin/ReadQUIBUtil.dll" "$build/bin/ReadQUIBUtil.dll" || { echo "the ZIP's DLL is not the build's" >&2; exit 1; }
+cmp -s "$kit/include/ReadQUIBUtil.cs" "$root/csharp/ReadQUIBUtil.cs" ||
+    { echo "the ZIP's ReadQUIBUtil.cs is not the source tree's" >&2; exit 1; }
 flags=$(sed -n 's/^CMAKE_CXX_FLAGS:STRING=//p' "$build/CMakeCache.txt")
 clangxx=$(sed -n 's/^READQUIB_CLANGXX:FILEPATH=//p' "$build/CMakeCache.txt")
 libraries=$(sed -n 's/^CMAKE_CXX_STANDARD_LIBRARIES:STRING=//p' "$build/CMakeCache.txt")
@@ -86,3 +85,39 @@ cmp -s "$consumer/bin/ReadQUIBUtil.dll" "$kit/bin/ReadQUIBUtil.dll" ||
 "${wine_env[@]}" "$wine64" "$consumer/bin/host.exe" "$root/examples" "$root/tests/msvc/expected_exports.txt" \
     "$consumer/stdout.txt"
 echo "find_package on the ZIP serves a CMake host"
+
+# The same project in its Debug configuration: the package hands it the
+# Release DLLs and warns, unless the project keeps the release runtime
+# (/MD) in Debug too; so kept, the Debug host runs on them.
+debug_host=$unpacked/cmake-host-debug
+configure_debug_host() {
+    rm -rf "$debug_host"
+    cmake -S "$root/tests/msvc/consumer" -B "$debug_host" -DCMAKE_BUILD_TYPE=Debug \
+          -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/clang-msvc-x86_64.cmake" \
+          -DCMAKE_PREFIX_PATH="$kit" -DREADQUIB_SOURCE_DIR="$root" "$@" > "$unpacked/debug-host.out" 2>&1
+    tr -s ' \n' ' ' < "$unpacked/debug-host.out"
+}
+if ! configure_debug_host | grep -q "ReadQUIBUtil: the Debug configuration gets the Release DLLs"; then
+    cat "$unpacked/debug-host.out" >&2
+    echo "the CMake package hands a Debug configuration the Release DLLs without a warning" >&2
+    exit 1
+fi
+said=$(configure_debug_host -DCMAKE_MSVC_RUNTIME_LIBRARY=MultiThreadedDLL)
+if grep -q "CMake Warning" <<< "$said" || ! grep -q "uses the Release DLLs, with /MD as they do" <<< "$said"; then
+    cat "$unpacked/debug-host.out" >&2
+    echo "the CMake package does not take a Debug configuration with /MD as it is" >&2
+    exit 1
+fi
+cmake --build "$debug_host" >/dev/null
+"${wine_env[@]}" "$wine64" "$debug_host/bin/host.exe" "$root/examples" "$root/tests/msvc/expected_exports.txt" \
+    "$debug_host/stdout.txt"
+echo "a Debug configuration with /MD runs on the Release DLLs; without /MD the package warns"
+
+# readquib.exe from the unpacked ZIP, next to the ZIP's DLLs alone: its
+# workbooks cell for cell against the Linux tool's, lists in every
+# encoding, backslashes in every path.
+linux_tool_build=$BUILD_ROOT/linux
+cmake -S "$root" --preset linux-bench -B "$linux_tool_build" >/dev/null
+cmake --build "$linux_tool_build" -j "$JOBS" --target readquib >/dev/null
+/usr/bin/python3 "$root/tests/msvc/test_windows_package.py" "$kit" \
+    "$linux_tool_build/tools/readquib/readquib" "${wine_env[@]}" "$wine64"

@@ -355,4 +355,65 @@ int ToTruncatedInteger(TokenText token)
     return static_cast<int>(value);
 }
 
+size_t IntegerTaken(TokenText token)
+{
+    const char* p = token.data;
+    const char* end = p + token.size;
+    TakeSpaceAndSign(p, end);
+    const char* digits = p;
+    while (p < end && IsDigit(*p)) {
+        ++p;
+    }
+    return p > digits ? static_cast<size_t>(p - token.data) : 0;
+}
+
+size_t FloatingTaken(TokenText token)
+{
+    const char* p = token.data;
+    const char* end = p + token.size;
+    TakeSpaceAndSign(p, end);
+    const auto taken = [&](const char* q) { return static_cast<size_t>(q - token.data); };
+    Mantissa mantissa;
+    if (end - p >= 2 && p[0] == '0' && Lower(p[1]) == 'x' && ScanMantissa<IsHexDigit>(p + 2, end, mantissa)) {
+        const char* q = mantissa.end;
+        ScanExponent(q, end, 'p');
+        return taken(q);
+    }
+    mantissa = Mantissa();
+    if (ScanMantissa<IsDigit>(p, end, mantissa)) {
+        const char* q = mantissa.end;
+        ScanExponent(q, end, 'e');
+        return taken(q);
+    }
+    if (TakeWord(p, end, "inf")) {
+        TakeWord(p, end, "inity");
+        return taken(p);
+    }
+    if (TakeWord(p, end, "nan")) {
+        // An optional parenthesised run of letters, digits and underscores.
+        const char* q = p;
+        if (q < end && *q == '(') {
+            ++q;
+            while (q < end && (IsDigit(*q) || (Lower(*q) >= 'a' && Lower(*q) <= 'z') || *q == '_')) {
+                ++q;
+            }
+            if (q < end && *q == ')') {
+                p = q + 1;
+            }
+        }
+        return taken(p);
+    }
+    return 0;
+}
+
+bool OnlySpaceFrom(TokenText token, size_t taken)
+{
+    for (size_t i = taken; i < token.size; ++i) {
+        if (!IsSpace(token.data[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace readquib

@@ -39,6 +39,16 @@ double ToFloating(TokenText token);
 // or not a number gives -2147483648.
 int ToTruncatedInteger(TokenText token);
 
+// How much of the token a conversion takes: its leading white space, sign
+// and number, or 0 when it finds no number (the conversion then gives 0).
+// The floating-then-truncated conversion takes what the floating one takes.
+// The token was read whole when nothing but white space follows: a D
+// exponent ("0.60960D+01"), a decimal comma, an overflow field of stars or
+// trailing letters are not taken.
+size_t IntegerTaken(TokenText token);
+size_t FloatingTaken(TokenText token);
+bool OnlySpaceFrom(TokenText token, size_t taken);
+
 }  // namespace readquib
 
 #endif

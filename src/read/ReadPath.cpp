@@ -39,6 +39,50 @@ constexpr bool LengthInputsHold()
 static_assert(LengthInputsHold(), "the exchanger length's inputs are not where its rule looks for them");
 constexpr int kLengthSectionIndex = catalogue::SectionIndex(kKindPIRK, kLengthSection);
 
+static_assert(TokenArray::kCapacity == kMostPositions && kColumnWidth + 1 == kTokenText,
+              "the read report does not fit the token list");
+
+constexpr size_t kRowCount = sizeof catalogue::kRows / sizeof catalogue::kRows[0];
+
+// Each catalogue row's section index, -1 for a row the load does not read.
+struct ReadRows {
+    int section[kRowCount];
+};
+
+constexpr ReadRows MakeReadRows()
+{
+    ReadRows rows{};
+    for (size_t i = 0; i < kRowCount; ++i) {
+        const catalogue::Row& row = catalogue::kRows[i];
+        rows.section[i] = catalogue::IsRead(row) ? catalogue::SectionIndex(row.kind, row.section) : -1;
+    }
+    return rows;
+}
+
+constexpr ReadRows kReadRows = MakeReadRows();
+
+// Marks the tokens of section `index` that their conversions did not take
+// whole, keeping their texts.
+void NotePartialTokens(Kind kind, int index, const TokenArray& list, SectionReport& section)
+{
+    section.partial = 0;
+    for (size_t i = 0; i < kRowCount; ++i) {
+        const catalogue::Row& row = catalogue::kRows[i];
+        if (kReadRows.section[i] != index || row.kind != kind ||
+            static_cast<uint64_t>(row.position) >= section.tokens) {
+            continue;
+        }
+        const TokenText token(list.At(static_cast<uint64_t>(row.position)));
+        const size_t taken = row.conversion == catalogue::kConvertINTEGER ? IntegerTaken(token) : FloatingTaken(token);
+        if (!OnlySpaceFrom(token, taken)) {
+            section.partial |= uint64_t(1) << row.position;
+            memcpy(section.partialText[row.position], token.data, token.size);
+            section.partialText[row.position][token.size] = '\0';
+            section.partialConversion[row.position] = static_cast<unsigned char>(row.conversion);
+        }
+    }
+}
+
 // Installs, for one read, a listener that keeps the messages where the
 // thread's listener sent them and records each section in the report.
 class SectionRecorder {
@@ -53,6 +97,7 @@ public:
     // The section reader's next calls are of section `index` of `kind`.
     void Begin(Kind kind, int index)
     {
+        kind_ = kind;
         current_ = index;
         pirkGeometry_ = kind == kKindPIRK && index == kLengthSectionIndex;
         report_.sections[index].searched = true;
@@ -84,6 +129,7 @@ private:
         section.found = true;
         section.ended = seen.ended;
         section.tokens = seen.tokens;
+        NotePartialTokens(self.kind_, self.current_, *seen.list, section);
         if (self.pirkGeometry_) {
             self.report_.exchangersInSeries =
                 ToInteger(seen.list->At(static_cast<uint64_t>(kExchangersInSeries)));
@@ -93,6 +139,7 @@ private:
 
     ReadReport& report_;
     ReadListener listener_;
+    Kind kind_ = kKindUnknown;
     int current_ = 0;
     bool pirkGeometry_ = false;
     int found_ = 0;
@@ -212,6 +259,29 @@ uint64_t ExchangerLengthPosition(int exchangersInSeries)
 {
     const int last = kLastLengthOf[exchangersInSeries > 2 ? 2 : exchangersInSeries > 1 ? 1 : 0];
     return static_cast<uint64_t>(last);
+}
+
+uint64_t ComputedFrom(const char* field, int exchangersInSeries)
+{
+    const bool volume = strcmp(field, "ExchVolume") == 0;
+    if (!volume && strcmp(field, "ExchLength") != 0) {
+        return 0;
+    }
+    const auto bit = [](int position) { return uint64_t(1) << position; };
+    // The series count, and every length from exchanger 1's first to the
+    // last exchanger's last.
+    uint64_t bits = bit(kExchangersInSeries);
+    const int first = catalogue::PositionOf(kKindPIRK, kLengthSection, "Exch1EffectLength");
+    for (int position = first; position <= static_cast<int>(ExchangerLengthPosition(exchangersInSeries)); ++position) {
+        bits |= bit(position);
+    }
+    if (volume) {
+        static const char* const kVolumeInputs[] = {"numExchinParallel", "ExchWidth", "ExchDepth"};
+        for (const char* input : kVolumeInputs) {
+            bits |= bit(catalogue::PositionOf(kKindPIRK, kLengthSection, input));
+        }
+    }
+    return bits;
 }
 
 namespace {

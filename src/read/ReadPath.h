@@ -23,11 +23,23 @@ constexpr int kMostSections = 3;
 
 // What the read made of one section. For ALTD: of the last section read,
 // which is the best design's own when `ownDesignFound`.
+// Positions a section's load may read (as many as a token list keeps).
+constexpr int kMostPositions = 64;
+// A token's characters at most, and its zero.
+constexpr int kTokenText = 14;
+
 struct SectionReport {
     bool searched;    // false: not looked for (ALTD when the best design is 0 or below)
     bool found;       // its start marker
     bool ended;       // its end marker
     uint64_t tokens;  // tokens its data lines yielded: position p is held when tokens > p
+    // Bit p: the token at position p, read by the load, has characters its
+    // conversion did not take ("0.60960D+01" gives 0.6096); the token's text
+    // is in partialText[p], and the conversion it was read by (the
+    // catalogue's INTEGER, FLOATING or TRUNCATED) in partialConversion[p].
+    uint64_t partial;
+    char partialText[kMostPositions][kTokenText];
+    unsigned char partialConversion[kMostPositions];
 };
 
 struct ReadReport {
@@ -44,6 +56,10 @@ struct ReadReport {
 // (20), and for the volume the count in parallel, width and depth (12, 13,
 // 15) lie below them.
 uint64_t ExchangerLengthPosition(int exchangersInSeries);
+
+// The GEOX positions a computed value (the field "ExchLength" or
+// "ExchVolume") was computed from, as bits; 0 for another field.
+uint64_t ComputedFrom(const char* field, int exchangersInSeries);
 
 // Reads DIAGNOSTICS, then GEOM, from the stream's position. `report` may be
 // null; otherwise it is filled, and messages still go where the calling

@@ -294,6 +294,20 @@ TEST(Catalogue, ListingMatchesTheCInterface)
     }
 }
 
+// The state of a value read from the file of FileOfKind: its cells
+// ("1035.5E1") tell the integer conversion from the truncated one by the
+// value, so the integer conversion does not take them whole, nor those of a
+// computed value's series count; the type codes are plain digits.
+int ReadState(const ValueLine& v)
+{
+    for (const ValueLine& letters : TheListing().values) {
+        if (letters.kind == v.kind && letters.type == "LETTERS" && letters.field == v.field) {
+            return READQUIB_VALUE_READ;
+        }
+    }
+    return v.conversion == "INTEGER" || v.position == "COMPUTED" ? READQUIB_VALUE_NOT_WHOLE : READQUIB_VALUE_READ;
+}
+
 TEST(Catalogue, EveryValueAtItsPosition)
 {
     for (const char* kind : {"NOLD", "PIRK"}) {
@@ -307,7 +321,7 @@ TEST(Catalogue, EveryValueAtItsPosition)
                 continue;
             }
             SCOPED_TRACE(v.name);
-            EXPECT_EQ(c.State(v.name), READQUIB_VALUE_READ) << kRemake;
+            EXPECT_EQ(c.State(v.name), ReadState(v)) << kRemake;
             if (v.type == "INTEGER") {
                 int value = -1;
                 EXPECT_EQ(readquib_get_int(c.r, v.name.c_str(), &value), READQUIB_OK);
@@ -380,7 +394,7 @@ TEST(Catalogue, EveryValueNotHeldWhenItsSectionEndsBeforeIt)
                 // One line more holds it.
                 TempFile whole(layout.Text(v.section, lines + 1, fileEnds));
                 CResult held(whole.Path(), KindNumber(kind));
-                EXPECT_EQ(held.State(v.name), READQUIB_VALUE_READ) << kRemake;
+                EXPECT_EQ(held.State(v.name), ReadState(v)) << kRemake;
             }
         }
     }

@@ -40,12 +40,20 @@ namespace std {
 using ::type_info;
 }
 
+// Placement new, which the runtime's <new> declares.
+inline void* operator new(size_t, void* where) noexcept
+{
+    return where;
+}
+
 // The few kernel32 entries the test needs, declared with plain types.
 extern "C" {
 __declspec(dllimport) void* __stdcall GetModuleHandleA(const char* name);
 __declspec(dllimport) void* __stdcall GetProcAddress(void* module, const char* name);
 __declspec(dllimport) unsigned long __stdcall WaitForSingleObject(void* handle, unsigned long milliseconds);
 __declspec(dllimport) int __stdcall CloseHandle(void* handle);
+__declspec(dllimport) int __stdcall VirtualProtect(void* address, size_t size, unsigned long protection,
+                                                   unsigned long* previous);
 }
 
 namespace {
@@ -299,6 +307,236 @@ void DeleteThroughTheBase()
     CHECK(_heapchk() == _HEAPOK);
 }
 
+// Slot 0 of an exported class's vftable is its vector deleting destructor,
+// which the host calls exactly as Microsoft's compiler generates the calls:
+// `delete[] p` on memory from `new T[n]` (operator new[] of 8 + n * size
+// bytes, the count in the first 8, each element built by the imported
+// constructor) passes 3, `delete p` 1, `::delete p` 5, and a destructor
+// call that frees nothing 0.
+//
+// To see what the DLL frees, the host puts itself into the DLL's import of
+// ucrtbase.dll's free; to count the destructor calls, each element gets a
+// copy of its vftable whose slot 0 notes the call and passes it on to the
+// DLL's.
+using DeletingDestructor = void*(__cdecl*)(void* self, unsigned int flags);
+
+struct DestructorCall {
+    void* self;
+    unsigned int flags;
+};
+DestructorCall destructorCalls[16];
+int destructorCallCount = 0;
+DeletingDestructor dllSlot0 = nullptr;
+
+void* __cdecl NoteDestructorCall(void* self, unsigned int flags)
+{
+    if (destructorCallCount < 16) {
+        destructorCalls[destructorCallCount] = {self, flags};
+    }
+    ++destructorCallCount;
+    return dllSlot0(self, flags);
+}
+
+void* freedByTheDll[16];
+int freesByTheDll = 0;
+void(__cdecl* ucrtFree)(void*) = nullptr;
+
+void __cdecl NoteFree(void* memory)
+{
+    if (freesByTheDll < 16) {
+        freedByTheDll[freesByTheDll] = memory;
+    }
+    ++freesByTheDll;
+    ucrtFree(memory);
+}
+
+// The address in a module's import address table where the loader put
+// DLL!name, found through the module's import directory.
+void** ImportSlot(void* module, const char* dll, const char* name)
+{
+    const unsigned char* base = static_cast<const unsigned char*>(module);
+    uint32_t peOffset;
+    memcpy(&peOffset, base + 0x3C, 4);
+    // The PE32+ optional header follows the signature and the file header;
+    // its data directory 1 is the import directory.
+    const unsigned char* optional = base + peOffset + 4 + 20;
+    uint32_t imports;
+    memcpy(&imports, optional + 112 + 8, 4);
+    for (const unsigned char* descriptor = base + imports;; descriptor += 20) {
+        uint32_t names, dllName, addresses;
+        memcpy(&names, descriptor, 4);
+        memcpy(&dllName, descriptor + 12, 4);
+        memcpy(&addresses, descriptor + 16, 4);
+        if (dllName == 0) {
+            return nullptr;
+        }
+        if (_stricmp(reinterpret_cast<const char*>(base + dllName), dll) != 0) {
+            continue;
+        }
+        for (size_t i = 0;; ++i) {
+            uint64_t entry;
+            memcpy(&entry, base + names + 8 * i, 8);
+            if (entry == 0) {
+                return nullptr;
+            }
+            const bool byOrdinal = (entry >> 63) != 0;
+            if (!byOrdinal && strcmp(reinterpret_cast<const char*>(base + entry + 2), name) == 0) {
+                return reinterpret_cast<void**>(const_cast<unsigned char*>(base) + addresses + 8 * i);
+            }
+        }
+    }
+}
+
+void SetImport(void** slot, void* function)
+{
+    constexpr unsigned long kReadWrite = 0x04;
+    unsigned long previous = 0;
+    CHECK(VirtualProtect(slot, sizeof *slot, kReadWrite, &previous) != 0);
+    *slot = function;
+    VirtualProtect(slot, sizeof *slot, previous, &previous);
+}
+
+// One class: an array of three built as `new T[3]` builds it, deleted as
+// `delete[]` deletes it; and single objects deleted with flags 1, 5 and 0.
+template <typename T, typename Make>
+void DeleteAsMicrosoftsCompilerDoes(const char* vftableName, Make make)
+{
+    void* module = GetModuleHandleA("ReadQUIBUtil.dll");
+    const void* const* vftable = static_cast<const void* const*>(GetProcAddress(module, vftableName));
+    CHECK(vftable != nullptr);
+    dllSlot0 = reinterpret_cast<DeletingDestructor>(const_cast<void*>(vftable[0]));
+    // The copy keeps the complete object locator before slot 0.
+    const void* counting[2] = {vftable[-1], reinterpret_cast<const void*>(&NoteDestructorCall)};
+
+    constexpr size_t kCount = 3;
+    unsigned char* block = static_cast<unsigned char*>(operator new[](sizeof(size_t) + kCount * sizeof(T)));
+    *reinterpret_cast<size_t*>(block) = kCount;
+    T* elements = reinterpret_cast<T*>(block + sizeof(size_t));
+    for (size_t i = 0; i < kCount; ++i) {
+        make(&elements[i]);
+        CHECK(*reinterpret_cast<const void* const**>(&elements[i]) == vftable);
+        *reinterpret_cast<const void* const**>(&elements[i]) = &counting[1];
+    }
+    destructorCallCount = 0;
+    freesByTheDll = 0;
+    DeletingDestructor slot0 = reinterpret_cast<DeletingDestructor>(
+        const_cast<void*>((*reinterpret_cast<const void* const**>(elements))[0]));
+    void* returned = slot0(elements, 3);
+    CHECK(returned == block);
+    // The host's call, then one call per element from the last to the first.
+    CHECK(destructorCallCount == 1 + static_cast<int>(kCount));
+    CHECK(destructorCalls[0].self == elements && destructorCalls[0].flags == 3);
+    for (size_t i = 0; i < kCount; ++i) {
+        CHECK(destructorCalls[1 + i].self == &elements[kCount - 1 - i] && destructorCalls[1 + i].flags == 0);
+    }
+    CHECK(freesByTheDll == 1 && freedByTheDll[0] == block);
+    CHECK(_heapchk() == _HEAPOK);
+
+    // An array destroyed without being freed (flags 2), then freed by the host.
+    block = static_cast<unsigned char*>(operator new[](sizeof(size_t) + kCount * sizeof(T)));
+    *reinterpret_cast<size_t*>(block) = kCount;
+    elements = reinterpret_cast<T*>(block + sizeof(size_t));
+    for (size_t i = 0; i < kCount; ++i) {
+        make(&elements[i]);
+    }
+    freesByTheDll = 0;
+    CHECK(dllSlot0(elements, 2) == block);
+    CHECK(freesByTheDll == 0);
+    operator delete[](block);
+
+    // Single objects: `delete p` (1) and `::delete p` (5) free the object's
+    // own address; 0 destroys it and frees nothing.
+    const unsigned int scalarFlags[] = {1, 5};
+    for (unsigned int flags : scalarFlags) {
+        T* object = static_cast<T*>(operator new(sizeof(T)));
+        make(object);
+        freesByTheDll = 0;
+        CHECK(dllSlot0(object, flags) == object);
+        CHECK(freesByTheDll == 1 && freedByTheDll[0] == object);
+    }
+    alignas(16) unsigned char storage[sizeof(T)];
+    T* onTheStack = reinterpret_cast<T*>(storage);
+    make(onTheStack);
+    freesByTheDll = 0;
+    CHECK(dllSlot0(onTheStack, 0) == onTheStack);
+    CHECK(freesByTheDll == 0);
+    CHECK(_heapchk() == _HEAPOK);
+}
+
+void DeleteArraysAsMicrosoftsCompilerDoes()
+{
+    void* module = GetModuleHandleA("ReadQUIBUtil.dll");
+    void** freeSlot = ImportSlot(module, "ucrtbase.dll", "free");
+    CHECK(freeSlot != nullptr);
+    if (freeSlot == nullptr) {
+        return;
+    }
+    ucrtFree = reinterpret_cast<void(__cdecl*)(void*)>(*freeSlot);
+    SetImport(freeSlot, reinterpret_cast<void*>(&NoteFree));
+
+    // The top-level objects are copies of one loaded object each, built by
+    // the imported copy constructor.
+    char path[1200];
+    CQUIBNOLDINTOUTObj nold(Example(path, "shell-and-tube.intout"));
+    CQUIBPIRKINTOUTObj pirk(Example(path, "plate-fin.intout"));
+    DeleteAsMicrosoftsCompilerDoes<CQUIBINTOUTObj>("??_7CQUIBINTOUTObj@@6B@",
+                                                   [](void* at) { new (at) CQUIBINTOUTObj; });
+    DeleteAsMicrosoftsCompilerDoes<CQUIBNOLDINTOUTObj_DIAG>("??_7CQUIBNOLDINTOUTObj_DIAG@@6B@",
+                                                            [](void* at) { new (at) CQUIBNOLDINTOUTObj_DIAG; });
+    DeleteAsMicrosoftsCompilerDoes<CQUIBNOLDINTOUTObj_GEOX>("??_7CQUIBNOLDINTOUTObj_GEOX@@6B@",
+                                                            [](void* at) { new (at) CQUIBNOLDINTOUTObj_GEOX; });
+    DeleteAsMicrosoftsCompilerDoes<CQUIBNOLDINTOUTObj>("??_7CQUIBNOLDINTOUTObj@@6B@",
+                                                       [&](void* at) { new (at) CQUIBNOLDINTOUTObj(nold); });
+    DeleteAsMicrosoftsCompilerDoes<CQUIBPIRKINTOUTObj_CONT>("??_7CQUIBPIRKINTOUTObj_CONT@@6B@",
+                                                            [](void* at) { new (at) CQUIBPIRKINTOUTObj_CONT; });
+    DeleteAsMicrosoftsCompilerDoes<CQUIBPIRKINTOUTObj_GEOX>("??_7CQUIBPIRKINTOUTObj_GEOX@@6B@",
+                                                            [](void* at) { new (at) CQUIBPIRKINTOUTObj_GEOX; });
+    DeleteAsMicrosoftsCompilerDoes<CQUIBPIRKINTOUTObj_ALTD>("??_7CQUIBPIRKINTOUTObj_ALTD@@6B@",
+                                                            [](void* at) { new (at) CQUIBPIRKINTOUTObj_ALTD; });
+    DeleteAsMicrosoftsCompilerDoes<CQUIBPIRKINTOUTObj>("??_7CQUIBPIRKINTOUTObj@@6B@",
+                                                       [&](void* at) { new (at) CQUIBPIRKINTOUTObj(pirk); });
+
+    SetImport(freeSlot, reinterpret_cast<void*>(ucrtFree));
+}
+
+// The layout is the DLL's whatever packing the host builds with (its zp4
+// flavour is built with 4-byte packing): the sizes of 8-byte packing, and a
+// load through the DLL writes nothing past the object as the host sees it.
+static_assert(sizeof(CQUIBNOLDINTOUTObj_GEOX) == 104, "the NOLD GEOX layout is not the DLL's");
+static_assert(sizeof(CQUIBNOLDINTOUTObj) == 128, "the NOLD layout is not the DLL's");
+static_assert(sizeof(CQUIBPIRKINTOUTObj_GEOX) == 176, "the PIRK GEOX layout is not the DLL's");
+static_assert(sizeof(CQUIBPIRKINTOUTObj_ALTD) == 40, "the ALTD layout is not the DLL's");
+static_assert(sizeof(CQUIBPIRKINTOUTObj) == 248, "the PIRK layout is not the DLL's");
+
+template <typename Result>
+void LoadedInPlace(const char* name)
+{
+    constexpr unsigned char kGuard = 0xA5;
+    alignas(16) unsigned char storage[sizeof(Result) + 64];
+    memset(storage, kGuard, sizeof storage);
+    char path[1200];
+    Result* object = new (storage) Result(Example(path, name));
+    CHECK(reinterpret_cast<void*>(object) == storage);
+    bool untouched = true;
+    for (size_t i = sizeof(Result); i < sizeof storage; ++i) {
+        untouched = untouched && storage[i] == kGuard;
+    }
+    CHECK(untouched);
+    Result copy(*object);
+    CHECK(&(*object = copy) == object);
+    for (size_t i = sizeof(Result); i < sizeof storage; ++i) {
+        untouched = untouched && storage[i] == kGuard;
+    }
+    CHECK(untouched);
+    object->~Result();
+}
+
+void LayoutAsTheDll()
+{
+    LoadedInPlace<CQUIBNOLDINTOUTObj>("shell-and-tube.intout");
+    LoadedInPlace<CQUIBPIRKINTOUTObj>("plate-fin.intout");
+}
+
 // Run-time type information across the boundary: the objects' vftables and
 // type descriptors are the DLL's, the types named here the host's.
 void TypesAcrossTheBoundary()
@@ -539,6 +777,8 @@ int main(int argc, char** argv)
     ModuleStub();
     ObjectsAndCopies();
     DeleteThroughTheBase();
+    DeleteArraysAsMicrosoftsCompilerDoes();
+    LayoutAsTheDll();
     TypesAcrossTheBoundary();
     HostStreams();
     MessagesInOrder();

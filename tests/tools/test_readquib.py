@@ -502,10 +502,10 @@ class Errors(unittest.TestCase):
     def test_double_dash(self):
         folder = Folder(self)
         folder.write("--json", nold_text(warnings=5))
-        result = run("--csv", "--", "--json", cwd=folder.path)
+        result = run("--jsonl", "--", "--json", cwd=folder.path)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual([r[:6] for r in csv_rows(result.stdout)[1:]],
-                         [["--json", "nold", "ok", "", "DIAGNOSTICS GEOM", "5"]])
+        self.assertEqual([(r["path"], r["kind"], r["values"]["diag_numofwarnings"]["value"])
+                          for r in json_lines(result.stdout)], [("--json", "nold", 5)])
 
     def test_write_errors_name_their_reason(self):
         if not os.path.exists("/dev/full"):
@@ -584,6 +584,51 @@ class Inputs(unittest.TestCase):
         result = run("--csv", "--files-from", os.path.join(folder.path, "no-list"))
         self.assertEqual(result.returncode, 2)
         self.assertIn(b"cannot read the list of files: No such file or directory", result.stderr)
+
+    def test_lists_as_windows_tools_write_them(self):
+        folder = Folder(self)
+        names = [folder.write("Wärmetauscher Δτ.intout", nold_text(warnings=1)),
+                 folder.write("b.intout", pirk_text())]
+        marks = [("UTF-8", "utf-8", b""), ("UTF-8 with its mark", "utf-8", b"\xef\xbb\xbf"),
+                 ("UTF-16LE with its mark", "utf-16-le", b"\xff\xfe"),
+                 ("UTF-16BE with its mark", "utf-16-be", b"\xfe\xff")]
+        for label, encoding, mark in marks:
+            for line_end in ("\n", "\r\n"):
+                with self.subTest(label, line_end=repr(line_end)):
+                    data = mark + line_end.join(names).encode(encoding) + line_end.encode(encoding)
+                    result = run("--csv", "--files-from", "-", stdin=data)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertEqual([(r["path"], r["status"]) for r in csv_dicts(result.stdout)],
+                                     [(names[0], "ok"), (names[1], "ok")])
+                    listing = folder.write("list.txt", "")
+                    with open(listing, "wb") as f:
+                        f.write(data)
+                    self.assertEqual(run("--csv", "--files-from", listing).stdout, result.stdout)
+
+        # Without a mark a name is its bytes; after one it must be of its
+        # encoding, or it is an error row that gives its line.
+        cases = [
+            (b"\xef\xbb\xbf" + os.fsencode(names[1]) + b"\n\nW\xe4rme.intout\n", b"W\xe4rme.intout",
+             "line 3 of the list on standard input: the name is not UTF-8"),
+            (b"\xff\xfe" + (names[1] + "\r\n").encode("utf-16-le") + b"\x00\xdcx\x00\r\x00\n\x00",
+             "\ufffdx".encode(), "line 2 of the list on standard input: the name is not UTF-16"),
+            (b"\xfe\xff" + (names[1] + "\n").encode("utf-16-be") + b"\x00",
+             b"", "line 2 of the list on standard input: the name is not UTF-16"),
+        ]
+        for data, shown, problem in cases:
+            with self.subTest(problem, data=data[:3]):
+                result = run("--csv", "--files-from", "-", stdin=data)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                text = result.stdout.decode("utf-8", "surrogateescape")
+                rows = list(csv.reader(io.StringIO(text, newline="")))[1:]
+                self.assertEqual([r[0].encode("utf-8", "surrogateescape") for r in rows],
+                                 [os.fsencode(names[1]), shown])
+                self.assertEqual([(r[2], r[3]) for r in rows], [("ok", ""), ("error", problem)])
+                self.assertIn(problem.encode(), result.stderr)
+        # A UTF-16 list's NUL is a NUL all the same.
+        result = run("--csv", "--files-from", "-", stdin=b"\xff\xfe" + "a\x00b\n".encode("utf-16-le"))
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(b"it holds NUL bytes", result.stderr)
 
     def test_data_on_standard_input(self):
         with open(os.path.join(ROOT, EXAMPLES[1]), "rb") as f:
@@ -974,6 +1019,503 @@ class Hostile(unittest.TestCase):
             self.assertEqual(result.returncode, 1)
             self.assertEqual([r["path"] for r in rows], files[:10] + ["-"] + files[10:])
             self.assertEqual((rows[10]["status"], rows[10]["kind"]), ("error", ""))
+
+    def test_a_list_with_nul_bytes_needs_dash_0(self):
+        folder = Folder(self)
+        paths = [folder.write("f%d.intout" % i, nold_text(warnings=i)) for i in range(2)]
+        nul = b"".join(os.fsencode(p) + b"\0" for p in paths)
+        listing = folder.write("list0", nul)
+        for args, stdin in ((["--files-from", "-"], nul), (["--files-from", listing], None),
+                            (["--files-from", "/dev/zero"], None)):
+            result = run("--csv", *args, stdin=stdin)
+            self.assertEqual((result.returncode, result.stdout), (2, b""), args)
+            self.assertIn("it holds NUL bytes: names ending with NUL (find -print0) are read with -0",
+                          result.stderr.decode())
+        self.assertEqual(len(csv_dicts(run("--csv", "-0", "--files-from", listing).stdout)), 2)
+
+    def test_walk_entries_that_cannot_be_examined_are_errors(self):
+        folder = Folder(self)
+        folder.write("a.intout", nold_text())
+        # Entries whose path is longer than the system takes.
+        fd = os.open(folder.path, os.O_RDONLY)
+        for _ in range(25):
+            os.mkdir("d" * 200, dir_fd=fd)
+            deeper = os.open("d" * 200, os.O_RDONLY, dir_fd=fd)
+            os.close(fd)
+            fd = deeper
+        written = os.open("deep.intout", os.O_WRONLY | os.O_CREAT, dir_fd=fd)
+        os.write(written, nold_text().encode())
+        os.close(written)
+        os.close(fd)
+        result = run("--jsonl", folder.path)
+        self.assertEqual(result.returncode, 1)
+        records = json_lines(result.stdout)
+        self.assertEqual(records[0]["status"], "ok")
+        self.assertEqual(len(records), 2)
+        self.assertEqual(records[1]["status"], "error")
+        self.assertRegex(records[1]["problems"][0], r"^cannot (examine the entry|read the folder): File name too long")
+
+        # A folder that may be listed but not entered, for a user who is
+        # not its owner (root enters every folder: the test runs as nobody).
+        if os.geteuid() != 0 and os.getuid() != 0:
+            self.skipTest("needs root, to run the tool as another user")
+        shared = tempfile.mkdtemp(prefix="readquib-shared-")
+        self.addCleanup(shutil.rmtree, shared, True)
+        os.chmod(shared, 0o755)
+        closed = os.path.join(shared, "closed")
+        os.mkdir(closed)
+        with open(os.path.join(closed, "x.intout"), "w") as f:
+            f.write(nold_text())
+        os.chmod(closed, 0o744)
+        result = subprocess.run([TOOL, "--jsonl", shared], capture_output=True, timeout=60,
+                                preexec_fn=lambda: (os.setgid(65534), os.setuid(65534)))
+        self.assertEqual(result.returncode, 1, result.stderr)
+        [record] = json_lines(result.stdout)
+        self.assertEqual((record["path"], record["status"]), (os.path.join(closed, "x.intout"), "error"))
+        self.assertEqual(record["problems"], ["cannot examine the entry: Permission denied"])
+
+    def test_control_characters_reach_no_terminal(self):
+        folder = Folder(self)
+        names = ["title\x1b]0;owned\x07.intout", "clear\x1b[2J.intout", "c1\u009b31m.intout"]
+        paths = [folder.write(n, nold_text(geom_cut=True)) for n in names]
+        shown = [p.replace("\x1b", "\\x1b").replace("\x07", "\\x07").replace("\u009b", "\\u009b") for p in paths]
+        missing = os.path.join(folder.path, "gone\x1b[2J")
+        table = run(*paths, missing)
+        self.assertEqual(table.returncode, 1)
+        text = table.stdout.decode() + table.stderr.decode()
+        for raw in ("\x1b", "\x07", "\u009b"):
+            self.assertNotIn(raw, text)
+        for name in shown:
+            self.assertIn(name + ": shell-and-tube (nold), warning", table.stdout.decode())
+        self.assertIn(missing.replace("\x1b", "\\x1b") + ": No such file or directory", table.stderr.decode())
+        warned = run("--csv", *paths).stderr.decode()
+        self.assertEqual([l.split(": warning")[0] for l in warned.splitlines()], ["readquib: " + n for n in shown])
+        # The outputs for programs keep the exact names.
+        self.assertEqual([r["path"] for r in csv_dicts(run("--csv", *paths).stdout)], paths)
+        self.assertEqual([r["path"] for r in json_lines(run("--jsonl", *paths).stdout)], paths)
+        compare = run("compare", paths[0], missing)
+        self.assertNotIn("\x1b", compare.stderr.decode())
+        self.assertNotIn("\x1b", run("--kind", "x\x1b[2J", paths[0]).stderr.decode())
+
+    def test_csv_fields_a_spreadsheet_would_run(self):
+        folder = Folder(self)
+        cases = [
+            # name as given, as CSV writes it
+            ('=HYPERLINK("http://x","y").intout', "'=HYPERLINK(\"http://x\",\"y\").intout"),
+            ("+1.intout", "'+1.intout"),
+            ("-x.intout", "'-x.intout"),
+            ("@SUM(A1).intout", "'@SUM(A1).intout"),
+            ("\tTAB.intout", "'\tTAB.intout"),
+            ("\rCR.intout", "'\rCR.intout"),
+            ("'=quoted.intout", "''=quoted.intout"),
+            ("'plain.intout", "'plain.intout"),
+            ("plain=.intout", "plain=.intout"),
+            ("run 1, case -2.intout", "run 1, case -2.intout"),
+        ]
+        for name, written in cases:
+            path = folder.write(name, nold_text())
+            result = run("--csv", "--kind", "nold", "--", name, cwd=folder.path)
+            [row] = csv_dicts(result.stdout)
+            self.assertEqual(row["path"], written, name)
+            undone = row["path"][1:] if row["path"].startswith("'") and row["path"].lstrip("'")[:1] in "=+-@\t\r" \
+                and row["path"].lstrip("'") else row["path"]
+            self.assertEqual(undone, name)
+            self.assertEqual(json_lines(run("--jsonl", "--", name, cwd=folder.path).stdout)[0]["path"], name)
+            os.remove(path)
+        # Numbers keep their sign, and "-" is standard input.
+        with open(os.path.join(ROOT, EXAMPLES[0]), "rb") as f:
+            result = run("--csv", "-", stdin=f.read().replace(b" 0.60960E+01", b"-0.60960E+01"))
+        [row] = csv_dicts(result.stdout)
+        self.assertEqual((row["path"], row["geox_Tube_length [M]"]), ("-", "-6.096"))
+
+    def test_compare_says_what_was_not_read(self):
+        folder = Folder(self)
+        # DIAGNOSTICS ends before its values, and there is no GEOM.
+        empty = "\r\n".join(section("DIAGNOSTICS", [])) + "\r\n"
+        cases = [
+            # A, B, exit status, lines on standard error
+            (empty, empty, 2,
+             ["A: {a}: not read (position not held): diag_numofwarnings, diag_numoffatalerrors",
+              "A: {a}: not read (section not found): geox_numdatapts, ",
+              "B: {b}: not read (position not held): diag_numofwarnings, diag_numoffatalerrors",
+              "B: {b}: not read (section not found): geox_numdatapts, ",
+              "no value was read in both {a} and {b}: nothing to compare"]),
+            (nold_text(geom=False, tubes="0.10000E+03"), nold_text(geom=False, tubes="0.20000E+03"), 0,
+             ["A: {a}: not read (section not found): geox_numdatapts, ",
+              "B: {b}: not read (section not found): geox_numdatapts, "]),
+            (nold_text(), nold_text(geom=False), 1, ["B: {b}: not read (section not found): geox_numdatapts, "]),
+            (nold_text(geom_cut=True), nold_text(geom_cut=True), 0,
+             ["A: {a}: not read (position not held): ", "B: {b}: not read (position not held): "]),
+            (nold_text(), nold_text(), 0, []),
+        ]
+        for a_text, b_text, status, lines in cases:
+            a = folder.write("a.intout", a_text)
+            b = folder.write("b.intout", b_text)
+            for form in ([], ["--csv"], ["--json"]):
+                result = run("compare", *form, a, b)
+                self.assertEqual(result.returncode, status, (lines, form))
+                got = result.stderr.decode().splitlines()
+                self.assertEqual(len(got), len(lines), got)
+                for line, expected in zip(got, lines):
+                    self.assertTrue(line.startswith("readquib: " + expected.format(a=a, b=b)), (line, expected))
+
+    def test_streams_that_end_badly_or_never(self):
+        # A device without end, not seekable: refused at the stated bound.
+        result = run("--csv", "/dev/zero")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(csv_dicts(result.stdout)[0]["problems"],
+                         "longer than 256 MiB, the most that is read of a stream that cannot be read twice")
+        # Standard input that fails is told as it failed, not as a file
+        # without markers.
+        folder = Folder(self)
+        fd = os.open(folder.path, os.O_RDONLY)
+        try:
+            result = subprocess.run([TOOL, "--csv", "-"], stdin=fd, capture_output=True, timeout=60)
+        finally:
+            os.close(fd)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(csv_dicts(result.stdout)[0]["problems"], "is a directory")
+
+    def test_help_and_version_that_cannot_be_written(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full")
+        for option in ("--help", "-h", "--version", "-V"):
+            with open("/dev/full", "wb") as full:
+                result = subprocess.run([TOOL, option], stdout=full, stderr=subprocess.PIPE, timeout=60)
+            self.assertEqual((result.returncode, result.stderr),
+                             (1, b"readquib: write error: No space left on device\n"), option)
+
+
+class CompareArithmetic(unittest.TestCase):
+    """compare's rule for every pair: difference b - a (0 when they are the
+    same), relative difference (b - a) / |a| only where a is finite and not
+    0, and whether they differ (NaN equals a NaN of its own sign; -0 equals
+    0)."""
+
+    NAN = (0.0 * math.inf) * 1.05 * 1.0  # the processor's NaN, as the library computes it
+    NAN_TEXT = ("-" if struct.pack(">d", (0.0 * math.inf) * 1.05 * 1.0)[0] & 0x80 else "") + "nan"
+
+    # (a in the file, b in the file, a, b, difference, relative difference, differs), as JSON gives them
+    REALS = [
+        ("0.10000E+01", "0.15000E+01", 1.0, 1.5, 0.5, 0.5, True),
+        ("-0.20000E+01", "-0.10000E+01", -2.0, -1.0, 1.0, 0.5, True),
+        ("0.20000E+01", "-0.10000E+01", 2.0, -1.0, -3.0, -1.5, True),
+        ("0.0", "0.5", 0.0, 0.5, 0.5, None, True),
+        ("-0.0", "0.0", -0.0, 0.0, 0.0, None, False),
+        ("0.5", "0.5", 0.5, 0.5, 0.0, 0.0, False),
+        ("1.0E+400", "1.0E+400", "inf", "inf", 0.0, None, False),
+        ("1.0E+400", "-1.0E+400", "inf", "-inf", "-inf", None, True),
+        ("0.5", "1.0E+400", 0.5, "inf", "inf", "inf", True),
+        ("-1.0E+400", "0.5", "-inf", 0.5, "inf", None, True),
+        ("0.0", "1.0E+400", 0.0, "inf", "inf", None, True),
+    ]
+
+    def pair(self, a, b):
+        folder = Folder(self)
+        return folder.write("a.intout", a), folder.write("b.intout", b)
+
+    def line(self, a, b, name):
+        result = run("compare", "--json", "--all", a, b)
+        self.assertIn(result.returncode, (0, 1), result.stderr)
+        values = json.loads(result.stdout)["values"]
+        return result.returncode, next(v for v in values if v["name"] == name)
+
+    def check(self, got, expected, what):
+        if isinstance(expected, float) and not isinstance(got, str):
+            self.assertEqual(got, expected, what)
+            self.assertEqual(math.copysign(1, got), math.copysign(1, expected), what)
+        else:
+            self.assertEqual(got, expected, what)
+
+    def test_reals(self):
+        for a_text, b_text, a, b, difference, relative, differs in self.REALS:
+            case = (a_text, b_text)
+            status, line = self.line(*self.pair(nold_text(shell_dia=a_text), nold_text(shell_dia=b_text)),
+                                     "geox_Shell_dia")
+            self.check(line["a"], a, case)
+            self.check(line["b"], b, case)
+            self.check(line["difference"], difference, case)
+            self.check(line["relative_difference"], relative, case)
+            self.assertIs(line["differs"], differs, case)
+            self.assertEqual(line["unit"], "M", case)
+            self.assertEqual(status, 1 if differs else 0, case)
+            # CSV says the same, in its own form.
+            rows = csv_dicts(run("compare", "--csv", "--all", *self.pair(nold_text(shell_dia=a_text),
+                                                                          nold_text(shell_dia=b_text))).stdout)
+            row_ = next(r for r in rows if r["name"] == "geox_Shell_dia")
+            self.assertEqual(row_["differs"], "true" if differs else "false", case)
+            self.assertEqual(row_["relative_difference"] == "", relative is None, case)
+
+    def test_integers(self):
+        status, line = self.line(*self.pair(nold_text(tubes="0.10000E+03"), nold_text(tubes="0.12000E+03")),
+                                 "geox_Bundle_numtubes")
+        self.assertEqual((status, line["a"], line["b"], line["difference"], line["relative_difference"],
+                          line["differs"]), (1, 100, 120, 20.0, 0.2, True))
+        self.assertIsInstance(line["difference"], float)
+        self.assertNotIn("unit", line)
+        # A zero base has no relative difference.
+        status, line = self.line(*self.pair(nold_text(tubes="0.0"), nold_text(tubes="0.30000E+01")),
+                                 "geox_Bundle_numtubes")
+        self.assertEqual((line["a"], line["b"], line["difference"], line["relative_difference"]), (0, 3, 3.0, None))
+
+    def test_nan_against_nan_and_a_number(self):
+        nan = pirk_text(length="1.0E+400", width="0.0")
+        status, line = self.line(*self.pair(nan, nan), "geox_ExchVolume")
+        self.assertEqual((status, line["a"], line["b"], line["difference"], line["relative_difference"],
+                          line["differs"]), (0, self.NAN_TEXT, self.NAN_TEXT, 0.0, None, False))
+        status, line = self.line(*self.pair(pirk_text(), nan), "geox_ExchVolume")
+        self.assertEqual((status, line["b"], line["relative_difference"], line["differs"]),
+                         (1, self.NAN_TEXT, self.NAN_TEXT, True))
+        self.assertIn(line["difference"], ("nan", "-nan"))
+        self.assertEqual(line["a"], 37.5)
+
+    def test_values_not_read(self):
+        # (a, b, value, a's and b's JSON values, differs)
+        cases = [
+            (nold_text(), nold_text(geom=False), "geox_Tube_length", (6.0, None), True),
+            (nold_text(geom=False), nold_text(geom=False), "geox_Tube_length", (None, None), False),
+            # Not read for two reasons: the section not found, the position not held.
+            (nold_text(geom=False), nold_text(geom_cut=True), "geox_Tube_length", (None, None), True),
+            (nold_text(codes=(1, 11, 0)), nold_text(codes=(1, 11, 0)), "geox_Shell_type_TEMA", (None, None), False),
+            (nold_text(codes=(1, 11, 0)), nold_text(), "geox_Shell_type_TEMA", (None, "AES"), True),
+        ]
+        for a_text, b_text, name, (a, b), differs in cases:
+            status, line = self.line(*self.pair(a_text, b_text), name)
+            self.assertEqual((line["a"], line["b"], line["differs"]), (a, b, differs), (name, a, b))
+            self.assertIsNone(line["difference"], name)
+            self.assertIsNone(line["relative_difference"], name)
+        # The table gives each value not read as its state.
+        a, b = self.pair(nold_text(geom=False), nold_text(geom_cut=True))
+        table = run("compare", a, b).stdout.decode()
+        self.assertRegex(table, r"\n  Tube length +\(section not found\) +\(position not held\) +M\n")
+        self.assertRegex(table, r"\n  Shell diameter +\(section not found\) +0\.5 +M\n")
+
+    def test_all_with_nothing_differing_in_full(self):
+        a, b = self.pair(nold_text(), nold_text())
+        result = run("compare", "--all", "--csv", a, b)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        rows = csv_rows(result.stdout)
+        self.assertEqual(rows[0], ["name", "label", "unit", "a", "b", "difference", "relative_difference", "differs"])
+        self.assertEqual(len(rows), 23)
+        self.assertEqual(rows[1], ["diag_numofwarnings", "Warnings", "", "0", "0", "0", "", "false"])
+        self.assertEqual(rows[9], ["geox_Shell_dia", "Shell diameter", "M", "0.5", "0.5", "0", "0", "false"])
+        self.assertEqual(rows[-1], ["geox_Shell_type_TEMA", "TEMA designation", "", "AES", "AES", "", "", "false"])
+        self.assertTrue(all(r[7] == "false" for r in rows[1:]))
+        table = run("compare", "--all", a, b).stdout.decode().splitlines()
+        self.assertEqual(table[:2], ["A: " + a, "B: " + b])
+        self.assertEqual(len(table), 3 + 22)
+        self.assertRegex(table[2], r"^  Value +A +B +Difference +Relative +Unit$")
+        self.assertRegex(table[11], r"^  Shell diameter +0\.5 +0\.5 +M$")
+        self.assertRegex(table[-1], r"^  TEMA designation +AES +AES$")
+        # Without --all nothing is written at all.
+        self.assertEqual(run("compare", a, b).stdout, b"")
+        self.assertEqual(run("compare", "--csv", a, b).stdout,
+                         b"name,label,unit,a,b,difference,relative_difference,differs\n")
+        self.assertEqual(json.loads(run("compare", "--json", a, b).stdout)["values"], [])
+
+
+def escape_cases():
+    """(name's bytes, the JSON text of the path, the CSV field, the workbook
+    cell as openpyxl reads it back) for every control character and for
+    malformed UTF-8."""
+    cases = []
+    short = {0x09: "\\t", 0x0A: "\\n", 0x0D: "\\r"}
+    for c in list(range(0x01, 0x20)) + [0x7F]:
+        name = b"a" + bytes([c]) + b".intout"
+        json_text = '"a%s.intout"' % short.get(c, "\\u%04x" % c)
+        csv_field = ('"%s"' if c in (0x0A, 0x0D) else "%s") % name.decode()
+        # A cell holds tab and line feed as they are; every other control
+        # character below 0x20 (CR too) is stored as the workbook's escape
+        # _xHHHH_, which Excel reads back as the character and openpyxl
+        # gives as written.
+        cell = {0x09: "a\t.intout", 0x0A: "a\n.intout", 0x7F: "a\x7f.intout"}.get(c, "a_x%04X_.intout" % c)
+        cases.append((name, json_text, csv_field, cell))
+    cases += [
+        (b'q"uote.intout', '"q\\"uote.intout"', '"q""uote.intout"', 'q"uote.intout'),
+        (b"back\\slash.intout", '"back\\\\slash.intout"', "back\\slash.intout", "back\\slash.intout"),
+        (b"comma,.intout", '"comma,.intout"', '"comma,.intout"', "comma,.intout"),
+        ("Δτ 换热器 \U0001F600.intout".encode(), '"Δτ 换热器 \U0001F600.intout"', "Δτ 换热器 \U0001F600.intout",
+         "Δτ 换热器 \U0001F600.intout"),
+        ("\u00e9.intout".encode(), '"\u00e9.intout"', "\u00e9.intout", "\u00e9.intout"),
+        # A name that reads as an escape keeps its '_' as _x005F_ in a cell;
+        # U+FFFE and U+FFFF, which XML does not allow, are escaped.
+        (b"_x0041_.intout", '"_x0041_.intout"', "_x0041_.intout", "_x005F_x0041_.intout"),
+        ("\ufffe\uffff.intout".encode(), '"\ufffe\uffff.intout"', "\ufffe\uffff.intout", "_xFFFE__xFFFF_.intout"),
+    ]
+    # Names that are not UTF-8: JSON gives their bytes in base64 with its
+    # padding, CSV the bytes as they are, a cell U+FFFD for each byte that
+    # begins no valid sequence.
+    for name, replaced in [
+        (b"W\xe4rme.intout", "W\ufffdrme.intout"),             # Latin-1
+        # Three lengths in a row: the whole path's base64 ends in each of
+        # its paddings once.
+        (b"\xff.intout", "\ufffd.intout"),
+        (b"\xff.intou", "\ufffd.intou"),
+        (b"\xff.intou1", "\ufffd.intou1"),
+        (b"\xc0\x80.intout", "\ufffd\ufffd.intout"),            # an overlong NUL
+        (b"\xed\xa0\x80.intout", "\ufffd\ufffd\ufffd.intout"),  # a surrogate
+        (b"\xf4\x90\x80\x80.intout", "\ufffd" * 4 + ".intout"), # past U+10FFFF
+        (b"\xe2\x82.intout", "\ufffd\ufffd.intout"),            # cut short
+        (b"\x80.intout", "\ufffd.intout"),                      # a lone continuation byte
+        (b"\xf5\x80.intout", "\ufffd\ufffd.intout"),            # no such lead byte
+        (b"\xf5\x80\x80\x80.intout", "\ufffd" * 4 + ".intout"), # nor with continuation bytes after it
+        (b"\xf8\x88\x80\x80\x80.intout", "\ufffd" * 5 + ".intout"),
+    ]:
+        cases.append((name, '{"bytes": "%s"}' % base64.b64encode(name).decode(), name, replaced))
+    return cases
+
+
+class Escaping(unittest.TestCase):
+    """Every name, in each output, as docs/outputs.md's rules give it."""
+
+    def make(self):
+        folder = Folder(self)
+        cases = escape_cases()
+        root = os.fsencode(folder.path)
+        paths = []
+        for i, (name, *_) in enumerate(cases):
+            sub = os.path.join(root, b"%02d" % i)
+            os.mkdir(sub)
+            path = os.path.join(sub, name)
+            with open(path, "wb") as f:
+                f.write(nold_text().encode())
+            paths.append(path)
+        return folder, cases, paths
+
+    def test_json_and_csv(self):
+        folder, cases, paths = self.make()
+        prefix = os.fsencode(folder.path)
+        json_out = subprocess.run([os.fsencode(TOOL), b"--jsonl", *paths], capture_output=True, timeout=120)
+        self.assertEqual(json_out.returncode, 0, json_out.stderr)
+        lines = json_out.stdout.split(b"\n")
+        csv_out = subprocess.run([os.fsencode(TOOL), b"--csv", *paths], capture_output=True, timeout=120)
+        self.assertEqual(csv_out.returncode, 0, csv_out.stderr)
+        # A row starts with the path's field and ",nold,ok,".
+        csv_text = csv_out.stdout
+        for i, ((name, json_text, csv_field, _), path) in enumerate(zip(cases, paths)):
+            folder_part = prefix + b"/%02d/" % i
+            if json_text.startswith('"'):
+                self.assertTrue(lines[i].startswith(b'{"path": "' + folder_part + json_text[1:].encode() + b", "),
+                                (name, lines[i][:80]))
+                self.assertEqual(os.fsencode(json.loads(lines[i])["path"]), path, name)
+            else:
+                # The whole path's bytes, folder and all, in base64.
+                got = json.loads(lines[i])["path"]
+                self.assertEqual(list(got), ["bytes"], name)
+                self.assertEqual(base64.b64decode(got["bytes"], validate=True), path, name)
+                self.assertEqual(got["bytes"], base64.b64encode(path).decode(), name)
+            field = csv_field if isinstance(csv_field, bytes) else csv_field.encode()
+            quoted = field.startswith(b'"')
+            row_start = (b'"' + folder_part + field[1:]) if quoted else folder_part + field
+            self.assertIn(b"\n" + row_start + b",nold,ok,", csv_text, name)
+        self.assertEqual(len(csv_rows_bytes(csv_text)), len(cases) + 1)
+
+    def test_workbook(self):
+        if b"not in this build" in run("--help").stdout:
+            self.skipTest("readquib built without libxlsxwriter")
+        import openpyxl
+        folder, cases, paths = self.make()
+        book_path = os.path.join(folder.path, "names.xlsx")
+        result = subprocess.run([os.fsencode(TOOL), b"--xlsx", os.fsencode(book_path), *paths], capture_output=True,
+                                timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        cells = [r[0] for r in openpyxl.load_workbook(book_path)["nold"].iter_rows(min_row=3, max_col=1,
+                                                                                  values_only=True)]
+        self.assertEqual(len(cells), len(cases))
+        for i, ((name, _, _, cell), got) in enumerate(zip(cases, cells)):
+            self.assertEqual(got, "%s/%02d/%s" % (folder.path, i, cell), name)
+
+
+def csv_rows_bytes(stdout):
+    """CSV rows of output that may hold bytes that are not UTF-8."""
+    return list(csv.reader(io.StringIO(stdout.decode("utf-8", "surrogateescape"), newline="")))
+
+
+class SeveralProblems(unittest.TestCase):
+    """A file with two problems: each output gives both, in the order met."""
+
+    def test_every_output(self):
+        folder = Folder(self)
+        lines = ["  PLATE-FIN RESULT"] + section("CONT", [row(), row(), row(), row(0, 1, 1, 3)])
+        for design in (1, 2):
+            lines += section("ALTD", [row(1, design), row(), row(), row(1000.0, 1100.0, 1050.0)])
+        lines += section("GEOX", [row(1, 0, 0, 0, "100.0")], end=False)
+        path = folder.write("two.intout", "\r\n".join(lines) + "\r\n")
+        problems = ["GEOX section ends without its end marker", "no ALTD section of the best design 3"]
+
+        result = run("--json", path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        record = json.loads(result.stdout)[0]
+        self.assertEqual((record["status"], record["problems"]), ("warning", problems))
+        self.assertEqual(record["sections"], {"CONT": "ended", "GEOX": "unterminated", "ALTD": "not found"})
+        self.assertEqual(result.stderr.decode(), "".join("readquib: %s: warning: %s\n" % (path, p) for p in problems))
+        self.assertEqual(record["values"]["geox_tot_ht_trs_SA"], {"value": 100.0, "unit": "M2"})
+        self.assertEqual(record["values"]["geox_ExchWidth"],
+                         {"value": None, "unit": "M", "state": "position not held"})
+        self.assertEqual(record["values"]["altd_ExchWt_oper"],
+                         {"value": None, "unit": "kg", "state": "section not found"})
+
+        rows = csv_dicts(run("--csv", "--kind", "pirk", path).stdout)
+        self.assertEqual((rows[0]["status"], rows[0]["problems"], rows[0]["sections"]),
+                         ("warning", "; ".join(problems), "CONT GEOX"))
+        self.assertEqual((rows[0]["geox_tot_ht_trs_SA [M2]"], rows[0]["geox_ExchWidth [M]"]), ("100", ""))
+
+        table = run(path).stdout.decode().splitlines()
+        self.assertEqual(table[:4], ["%s: plate-fin (pirk), warning" % path,
+                                     "  Problem                           " + problems[0],
+                                     "  Problem                           " + problems[1],
+                                     "  Sections found                    CONT GEOX"])
+
+        if b"not in this build" not in run("--help").stdout:
+            import openpyxl
+            book = os.path.join(folder.path, "two.xlsx")
+            self.assertEqual(run("--xlsx", book, path).returncode, 0)
+            sheet = openpyxl.load_workbook(book)["pirk"]
+            self.assertEqual([c.value for c in sheet[3]][:4], [path, "warning", "; ".join(problems), "CONT GEOX"])
+
+
+class VerboseSummary(unittest.TestCase):
+    """--verbose's last line: each count with its noun in the singular for
+    one and the plural otherwise, the parts with nothing to count left out."""
+
+    def tree(self, files, texts, left_out, links):
+        folder = Folder(self)
+        for i in range(files):
+            folder.write("f%d.intout" % i, nold_text())
+        for i in range(texts):
+            folder.write("notes%d.txt" % i, "no markers here\n")
+        for i in range(left_out):
+            folder.write("g%d.out" % i, nold_text())
+        os.makedirs(os.path.join(folder.path, "sub"))
+        for i in range(links):
+            os.symlink(os.path.join(folder.path, "sub"), os.path.join(folder.path, "link%d" % i))
+        return folder
+
+    def test_counts_and_plurals(self):
+        cases = [
+            ((1, 0, 0, 0), "1 file read"),
+            ((2, 0, 0, 0), "2 files read"),
+            ((0, 1, 0, 0), "0 files read, 1 file in folders skipped (no kind told, or another kind)"),
+            ((0, 2, 0, 0), "0 files read, 2 files in folders skipped (no kind told, or another kind)"),
+            ((0, 0, 2, 0), "0 files read, 2 files left out by --glob"),
+            ((1, 1, 1, 1), "1 file read, 1 file in folders skipped (no kind told, or another kind), "
+                           "1 file left out by --glob, 1 entry neither a file nor a folder"),
+            ((3, 2, 2, 2), "3 files read, 2 files in folders skipped (no kind told, or another kind), "
+                           "2 files left out by --glob, 2 entries neither a file nor a folder"),
+        ]
+        for counts, summary in cases:
+            folder = self.tree(*counts)
+            result = run("--csv", "-v", "--glob", "!*.out", folder.path)
+            # A run that selects no file fails.
+            self.assertEqual(result.returncode, 0 if counts[0] else 1, (counts, result.stderr))
+            lines = result.stderr.decode().splitlines()
+            self.assertEqual(lines[-1], "readquib: " + summary, counts)
+            if not counts[0]:
+                self.assertIn("readquib: no file selected (%s)" % summary.split(", ", 1)[1].split(" (no kind")[0],
+                              lines, counts)
+            skipped = sorted(l for l in lines if ": skipped: " in l)
+            self.assertEqual(len(skipped), counts[1], counts)
+            self.assertEqual(len(csv_rows(result.stdout)), 1 + counts[0], counts)
 
 
 if __name__ == "__main__":

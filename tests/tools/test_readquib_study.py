@@ -209,6 +209,80 @@ class CompareFolders(unittest.TestCase):
         self.assertEqual([(r["path"], r["present"]) for r in csv_dicts(result.stdout)], [("u.intout", "not compared")])
 
 
+class WorkbookOnStdout(unittest.TestCase):
+    """--xlsx - writes the workbook to standard output, never to a terminal."""
+
+    def test_to_a_pipe(self):
+        import io
+        import openpyxl
+        folder = Folder(self)
+        examples = [os.path.join(base.ROOT, e) for e in base.EXAMPLES]
+        result = run("--xlsx", "-", *examples, cwd=folder.path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout[:4], b"PK\x03\x04")
+        book = openpyxl.load_workbook(io.BytesIO(result.stdout))
+        self.assertEqual(book.sheetnames, ["nold", "pirk"])
+        self.assertEqual(os.listdir(folder.path), [])  # no file named "-", no temporary file left
+        # Standard input read as a file, the workbook written to standard output.
+        with open(examples[1], "rb") as f:
+            piped = run("--xlsx", "-", "-", stdin=f.read())
+        self.assertEqual(piped.returncode, 0, piped.stderr)
+        self.assertEqual(openpyxl.load_workbook(io.BytesIO(piped.stdout)).sheetnames, ["pirk"])
+
+    def test_refused_on_a_terminal(self):
+        import pty
+        import subprocess
+        try:
+            master, slave = pty.openpty()
+        except OSError as e:
+            self.skipTest("no terminal to be had: %s" % e)
+        process = subprocess.run([base.TOOL, "--xlsx", "-", "examples"], stdout=slave, stderr=subprocess.PIPE,
+                                 cwd=base.ROOT, timeout=60)
+        os.close(slave)
+        os.close(master)
+        self.assertEqual(process.returncode, 2)
+        self.assertIn(b"--xlsx -: standard output is a terminal", process.stderr)
+
+    def test_a_failed_write(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full")
+        import subprocess
+        with open("/dev/full", "wb") as full:
+            process = subprocess.run([base.TOOL, "--xlsx", "-", "examples"], stdout=full, stderr=subprocess.PIPE,
+                                     cwd=base.ROOT, timeout=60)
+        self.assertEqual(process.returncode, 1)
+        self.assertIn(b"write error", process.stderr)
+
+
+class Tokens(unittest.TestCase):
+    """A token the conversion did not take whole: the library's value, a warning."""
+
+    def test_in_every_output(self):
+        folder = Folder(self)
+        path = folder.write("d.intout", nold_text(tube_length="0.60960D+01", shell_dia="9,4387E+0",
+                                                  tubes="*************"))
+        problems = ['GEOM position 14: "9,4387E+0" read as 9', 'GEOM position 48: "0.60960D+01" read as 0.6096',
+                    'GEOM position 55: "*************" read as 0']
+        result = run("--csv", path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        [r] = csv_dicts(result.stdout)
+        self.assertEqual((r["status"], r["problems"]), ("warning", "; ".join(problems)))
+        self.assertEqual((r["geox_Tube_length [M]"], r["geox_Shell_dia [M]"], r["geox_Bundle_numtubes"]),
+                         ("0.6096", "9", "0"))
+        self.assertIn("warning: " + problems[1], result.stderr.decode())
+        [o] = json.loads(run("--json", path).stdout)
+        self.assertEqual(o["problems"], problems)
+        self.assertEqual(o["values"]["geox_Tube_length"],
+                         {"value": 0.6096, "unit": "M", "state": "token not read whole"})
+        self.assertEqual(o["values"]["geox_Tube_lengtheffect"], {"value": 5.9, "unit": "M"})
+        table = run(path).stdout.decode()
+        self.assertRegex(table, r"\n  Tube length +0\.6096 +M  \(token not read whole\)\n")
+        self.assertIn("  Problem", table)
+        summary = json.loads(run("summary", "--json", path).stdout)
+        self.assertEqual(summary["kinds"]["nold"]["files"], {"ok": 0, "warning": 1, "error": 0})
+        self.assertEqual(summary["kinds"]["nold"]["values"]["geox_Tube_length"]["max"], 0.6096)
+
+
 if __name__ == "__main__":
     base.TOOL = os.path.abspath(sys.argv[1])
     unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)

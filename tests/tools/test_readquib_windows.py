@@ -1,6 +1,6 @@
 """The Windows readquib under the emulator, as a Windows user runs it:
 wildcards the shell leaves to the program, Unicode names in arguments, in
-folders and on standard input, and UTF-8 out.
+folders and on standard input, backslashes in every path, and UTF-8 out.
 
     python3 test_readquib_windows.py PATH/TO/readquib.exe EMULATOR...
 """
@@ -56,11 +56,10 @@ class WindowsNames(unittest.TestCase):
         self.assertIn(b"*.nothing: no file matches", result.stderr)
 
     def test_unicode_name_as_an_argument(self):
-        name = os.path.join("sub", UNICODE_NAME)
-        result = run("--json", name, cwd=self.folder)
+        result = run("--json", "sub/" + UNICODE_NAME, cwd=self.folder)
         self.assertEqual(result.returncode, 0, result.stderr)
         record = json.loads(result.stdout.decode("utf-8"))[0]
-        self.assertEqual(record["path"], name)
+        self.assertEqual(record["path"], "sub\\" + UNICODE_NAME)
         self.assertEqual((record["kind"], record["status"]), ("nold", "ok"))
         self.assertEqual(record["values"]["geox_Tube_length"]["value"], 6.096)
 
@@ -68,8 +67,8 @@ class WindowsNames(unittest.TestCase):
         result = run("--jsonl", "-v", ".", cwd=self.folder)
         self.assertEqual(result.returncode, 0, result.stderr)
         paths = [json.loads(line)["path"] for line in result.stdout.decode("utf-8").splitlines()]
-        self.assertEqual(paths, ["./a.intout", "./b.intout", "./sub/" + UNICODE_NAME])
-        self.assertIn("./notes.txt: skipped", result.stderr.decode("utf-8"))
+        self.assertEqual(paths, [".\\a.intout", ".\\b.intout", ".\\sub\\" + UNICODE_NAME])
+        self.assertIn(".\\notes.txt: skipped", result.stderr.decode("utf-8"))
 
     def test_utf8_name_on_standard_input(self):
         listing = ("sub/" + UNICODE_NAME + "\r\n" + "a.intout\r\n").encode("utf-8")
@@ -77,8 +76,58 @@ class WindowsNames(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         text = result.stdout.decode("utf-8")
         rows = list(csv.reader(io.StringIO(text, newline="")))
-        self.assertEqual([r[0] for r in rows[1:]], ["sub/" + UNICODE_NAME, "a.intout"])
+        self.assertEqual([r[0] for r in rows[1:]], ["sub\\" + UNICODE_NAME, "a.intout"])
         self.assertNotIn("\r\n", text)
+
+
+class WindowsWildcards(unittest.TestCase):
+    """The program's own expansion of * and ?: in a subfolder too, each name
+    with the folder as it was typed, in the order of the names' UTF-8
+    bytes; names that only differ in case from the pattern match."""
+
+    NAMES = ["c.intout", "B.intout", "a.intout", "ab.intout", "\u00c4.intout", "a.txt"]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="readquib-wildcards-")
+        with open(os.path.join(ROOT, "examples", "shell-and-tube.intout"), "rb") as f:
+            data = f.read()
+        os.mkdir(os.path.join(cls.folder, "sub"))
+        for name in cls.NAMES:
+            for where in (cls.folder, os.path.join(cls.folder, "sub")):
+                with open(os.path.join(where, name), "wb") as f:
+                    f.write(data)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, True)
+
+    def paths(self, *args):
+        result = run("--csv", *args, cwd=self.folder)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        rows = list(csv.reader(io.StringIO(result.stdout.decode("utf-8"), newline="")))
+        self.assertTrue(all(r[2] == "ok" for r in rows[1:]), rows)
+        return [r[0] for r in rows[1:]]
+
+    def test_a_wildcard_in_a_subfolder(self):
+        for separator in ("\\", "/"):
+            paths = self.paths("sub" + separator + "*.intout")
+            self.assertEqual(len(paths), 5, paths)
+            for path in paths:
+                self.assertTrue(path.startswith("sub") and path[3] in "\\/", path)
+            self.assertEqual([p[4:] for p in paths], ["B.intout", "a.intout", "ab.intout", "c.intout", "\u00c4.intout"])
+
+    def test_order_and_question_marks(self):
+        self.assertEqual(self.paths("*.intout"), ["B.intout", "a.intout", "ab.intout", "c.intout", "\u00c4.intout"])
+        self.assertEqual(self.paths("?.intout"), ["B.intout", "a.intout", "c.intout", "\u00c4.intout"])
+        self.assertEqual(self.paths("a?.intout"), ["ab.intout"])
+        # Several patterns keep the order of the arguments, each expanded in order.
+        self.assertEqual(self.paths("c*", "a*.intout"), ["c.intout", "a.intout", "ab.intout"])
+        # Windows names ignore case.
+        self.assertEqual(self.paths("A*.INTOUT"), ["a.intout", "ab.intout"])
+
+    def test_a_name_without_a_wildcard_is_taken_as_it_is(self):
+        self.assertEqual(self.paths("sub\\B.intout", "c.intout"), ["sub\\B.intout", "c.intout"])
 
 
 if __name__ == "__main__":

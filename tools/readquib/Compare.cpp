@@ -1,5 +1,6 @@
 #include "Compare.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -147,7 +148,7 @@ void WriteTable(Output& out, const Record& a, const Record& b, const std::vector
             widths[c] = std::max(widths[c], row[c].size());
         }
     }
-    std::string text = "A: " + a.path + "\nB: " + b.path + "\n";
+    std::string text = "A: " + TerminalText(a.path) + "\nB: " + TerminalText(b.path) + "\n";
     for (std::size_t r = 0; r < rows.size(); ++r) {
         std::string line = " ";
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
@@ -236,6 +237,7 @@ struct Pair {
     const Record* a = nullptr;
     const Record* b = nullptr;
     std::string trouble;  // why they cannot be compared; "" when they can
+    std::vector<std::string> notes;  // the values not read, side by side
     bool differs = false;
     std::vector<Line> lines;
 };
@@ -267,12 +269,47 @@ void ComparePair(Pair& pair, const Options& options)
         return;
     }
     const std::vector<ValueColumn>& columns = ValuesOf(a.kind);
+    std::size_t compared = 0;
     for (std::size_t i = 0; i < columns.size() && i < a.values.size() && i < b.values.size(); ++i) {
         Line line = Compare(columns[i], a.values[i], b.values[i], options.tolerance);
         pair.differs = pair.differs || line.differs;
+        compared += IsRead(a.values[i]) && IsRead(b.values[i]);
         if (line.differs || options.all) {
             pair.lines.push_back(line);
         }
+    }
+    // A value not read is not compared, though both files may lack it
+    // alike: each side says which of its values were not read, and why.
+    const char* side = "A";
+    for (const Record* record : {&a, &b}) {
+        std::vector<std::pair<int, std::string>> byState;
+        for (std::size_t i = 0; i < columns.size() && i < record->values.size(); ++i) {
+            const int state = record->values[i].state;
+            if (IsRead(record->values[i])) {
+                continue;
+            }
+            auto it = std::find_if(byState.begin(), byState.end(), [&](const auto& s) { return s.first == state; });
+            if (it == byState.end()) {
+                byState.push_back({state, columns[i].name});
+            } else {
+                it->second += ", " + columns[i].name;
+            }
+        }
+        for (const auto& [state, names] : byState) {
+            pair.notes.push_back(std::string(side) + ": " + record->path + ": not read (" +
+                                 readquib_value_state_name(state) + "): " + names);
+        }
+        side = "B";
+    }
+    if (compared == 0) {
+        pair.trouble = "no value was read in both " + a.path + " and " + b.path + ": nothing to compare";
+    }
+}
+
+void WriteNotes(const Pair& pair)
+{
+    for (const std::string& note : pair.notes) {
+        std::fprintf(stderr, "readquib: %s\n", TerminalText(note).c_str());
     }
 }
 
@@ -293,8 +330,9 @@ int CompareFiles(const Options& options)
     pair.a = &a;
     pair.b = &b;
     ComparePair(pair, options);
+    WriteNotes(pair);
     if (!pair.trouble.empty()) {
-        std::fprintf(stderr, "readquib: %s\n", pair.trouble.c_str());
+        std::fprintf(stderr, "readquib: %s\n", TerminalText(pair.trouble).c_str());
         return kTrouble;
     }
     Output out(stdout);
@@ -392,9 +430,10 @@ int CompareFolders(const Options& options)
 
     std::size_t compared = 0, differing = 0, troubled = 0;
     for (const Pair& pair : pairs) {
+        WriteNotes(pair);
         if (!pair.trouble.empty()) {
             ++troubled;
-            std::fprintf(stderr, "readquib: %s\n", pair.trouble.c_str());
+            std::fprintf(stderr, "readquib: %s\n", TerminalText(pair.trouble).c_str());
         } else {
             ++compared;
             differing += pair.differs ? 1 : 0;
@@ -466,15 +505,15 @@ int CompareFolders(const Options& options)
                     out.Put("\n");
                 }
             } else {
-                out.Put("Not compared: " + pair.trouble + "\n\n");
+                out.Put("Not compared: " + TerminalText(pair.trouble) + "\n\n");
             }
         }
         std::string text;
         for (const std::string& path : onlyA) {
-            text += "Only in A: " + path + "\n";
+            text += "Only in A: " + TerminalText(path) + "\n";
         }
         for (const std::string& path : onlyB) {
-            text += "Only in B: " + path + "\n";
+            text += "Only in B: " + TerminalText(path) + "\n";
         }
         text += std::to_string(compared) + (compared == 1 ? " pair" : " pairs") + " compared, " +
                 std::to_string(differing) + " differing, " + std::to_string(troubled) + " not compared, " +

@@ -2,13 +2,15 @@
 
 #include <cstdio>
 
+#include "Text.h"
+
 namespace readquib_tool {
 
 void Diagnostics::Line(const std::string& text)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     ClearProgress();
-    const std::string line = "readquib: " + text + "\n";
+    const std::string line = "readquib: " + TerminalText(text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }

@@ -44,7 +44,7 @@ public:
         };
         std::vector<Row> rows;
         for (const std::string& problem : record.problems) {
-            rows.push_back({"Problem", problem, ""});
+            rows.push_back({"Problem", TerminalText(problem), ""});
         }
         const std::vector<ValueColumn>& columns = ValuesOf(record.kind);
         if (record.kind != 0 && record.status != READQUIB_FILE_ERROR) {
@@ -52,7 +52,11 @@ public:
             rows.push_back({"Sections found", found.empty() ? "none" : found, ""});
             for (std::size_t i = 0; i < columns.size() && i < record.values.size(); ++i) {
                 const Value& value = record.values[i];
-                if (IsRead(value)) {
+                if (value.state == READQUIB_VALUE_NOT_WHOLE) {
+                    rows.push_back({columns[i].label, ValueText(record, i),
+                                    columns[i].unit + (columns[i].unit.empty() ? "" : "  ") + "(" +
+                                        StateName(value.state) + ")"});
+                } else if (IsRead(value)) {
                     rows.push_back({columns[i].label, ValueText(record, i), columns[i].unit});
                 } else {
                     rows.push_back({columns[i].label, "(" + StateName(value.state) + ")", ""});
@@ -70,7 +74,7 @@ public:
         if (written_++ > 0) {
             text += '\n';
         }
-        text += record.path + ": ";
+        text += TerminalText(record.path) + ": ";
         if (record.kind != 0) {
             text += std::string(KindDescription(record.kind)) + " (" + KindName(record.kind) + "), ";
         }
@@ -212,10 +216,10 @@ public:
         for (std::string& field : row_) {
             field.clear();
         }
-        row_[0] = record.path;
+        row_[0] = SpreadsheetText(record.path);
         row_[1] = KindName(record.kind);
         row_[2] = StatusName(record.status);
-        row_[3] = JoinedProblems(record);
+        row_[3] = SpreadsheetText(JoinedProblems(record));
         row_[4] = SectionsFound(record);
         if (record.kind == kKinds[0] || record.kind == kKinds[1]) {
             const std::vector<std::size_t>& place = places_[record.kind == kKinds[0] ? 0 : 1];
@@ -311,7 +315,7 @@ std::string JsonValue(int type, const std::string& unit, const Value& value)
         const bool told = read || value.state == READQUIB_VALUE_NO_LETTER;
         text += std::string(", \"known\": ") + (told ? BoolText(read && value.known) : "null");
     }
-    if (!read) {
+    if (value.state != READQUIB_VALUE_READ) {
         text += ", \"state\": " + JsonString(StateName(value.state));
     }
     return text + "}";

@@ -25,8 +25,11 @@ public:
     void AddArgument(const std::string& argument);
 
     // The names in a list, one per line (CR LF or LF) or NUL-separated;
-    // "-" reads them from standard input. False, with `error`, when the
-    // list cannot be read.
+    // "-" reads them from standard input. A list of lines may be UTF-8
+    // with or without a byte-order mark or UTF-16 (LE or BE) with one; a
+    // name that is not of its encoding (not UTF-8 on Windows or after a
+    // UTF-8 mark) is an input with an error that gives its line. False,
+    // with `error`, when the list cannot be read.
     bool AddList(const std::string& listPath, bool nulSeparated, std::string& error);
 
     std::vector<Input>& Inputs() { return inputs_; }

@@ -8,6 +8,8 @@
 #include <ReadQUIBUtilC.h>
 
 #include "Inputs.h"
+#include "Platform.h"
+#include "Text.h"
 #include "Workbook.h"
 
 #ifndef READQUIB_VERSION
@@ -33,7 +35,8 @@ const char kUsage[] =
     "      --xlsx FILE        an Excel workbook: a sheet per kind, one for unreadable\n"
     "                         files%s; a sheet holds 1,048,576 rows; the rest go\n"
     "                         on in a next sheet, nold (2); FILE is replaced only\n"
-    "                         when the workbook is whole\n"
+    "                         when the workbook is whole; - writes it to standard\n"
+    "                         output, which must not be a terminal\n"
     "Input:\n"
     "      --kind KIND        read every file as KIND: nold or pirk; in folders, read\n"
     "                         only the files of that kind\n"
@@ -65,9 +68,9 @@ const char kUsage[] =
     "A FOLDER is walked recursively, in name order; its files that tell no kind by\n"
     "a DIAGNOSTICS, GEOM, CONT or GEOX marker are skipped, unless their name ends\n"
     "in .intout (in any case) or a --glob took them: those are errors. A FILE of -\n"
-    "is one file's data on standard input. Output comes in the order of the files,\n"
-    "as UTF-8; a file that cannot be read gets a row with status error and its\n"
-    "reason.\n"
+    "is one file's data on standard input (as any stream that cannot be read twice,\n"
+    "read up to 256 MiB). Output comes in the order of the files, as UTF-8; a file\n"
+    "that cannot be read gets a row with status error and its reason.\n"
     "\n"
     "Exit status: 0 if every file was read, 1 if any was not or none was selected,\n"
     "2 for a wrong command line. compare: 0 if no value differs, 1 if some do, 2\n"
@@ -76,6 +79,17 @@ const char kUsage[] =
 void PrintUsage()
 {
     std::printf(kUsage, WorkbookSupported() ? "" : " (not in this build: no libxlsxwriter)");
+}
+
+// The exit status of --help and --version: 0 only when the text went out.
+int Written()
+{
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "readquib: write error: %s\n", ErrorText(errno != 0 ? errno : EIO).c_str());
+        return kExitFailed;
+    }
+    return 0;
 }
 
 bool ParseJobs(const std::string& text, unsigned& jobs)
@@ -178,11 +192,11 @@ private:
         std::string value;
         if (arg == "--help") {
             PrintUsage();
-            return 0;
+            return Written();
         }
         if (arg == "--version") {
             std::puts("readquib " READQUIB_VERSION);
-            return 0;
+            return Written();
         }
         if (arg == "--csv") return SetFormat(Format::Csv);
         if (arg == "--json") return SetFormat(Format::Json);
@@ -255,11 +269,11 @@ private:
             const char c = arg[k];
             if (c == 'h') {
                 PrintUsage();
-                return 0;
+                return Written();
             }
             if (c == 'V') {
                 std::puts("readquib " READQUIB_VERSION);
-                return 0;
+                return Written();
             }
             if (c == 'v') {
                 options_.verbose = true;
@@ -301,6 +315,10 @@ private:
         if (options_.format == Format::Workbook && !WorkbookSupported()) {
             return UsageError("--xlsx: this readquib was built without libxlsxwriter");
         }
+        if (options_.format == Format::Workbook && options_.workbook == "-" && IsTerminal(stdout)) {
+            // As tools that write binary data do.
+            return UsageError("--xlsx -: standard output is a terminal; redirect it to a file or a pipe");
+        }
         if (options_.operands.empty()) {
             return UsageError("no input files");
         }
@@ -316,7 +334,7 @@ private:
 
 int UsageError(const std::string& message)
 {
-    std::fprintf(stderr, "readquib: %s\nTry 'readquib --help' for more information.\n", message.c_str());
+    std::fprintf(stderr, "readquib: %s\nTry 'readquib --help' for more information.\n", TerminalText(message).c_str());
     return kExitUsage;
 }
 

@@ -12,6 +12,9 @@
 #include <io.h>
 #include <windows.h>
 #include <shellapi.h>
+// windows.h names a function of its own ReplaceFile (a macro for
+// ReplaceFileW), which would rename ours here and not where it is called.
+#undef ReplaceFile
 #else
 #include <csignal>
 #include <fcntl.h>
@@ -138,6 +141,14 @@ bool ExpandWildcards(const std::string& pattern, std::vector<std::string>& names
 
 bool NamesIgnoreCase() { return true; }
 
+bool NamesAreUtf8() { return true; }
+
+std::string NativeSeparators(std::string name)
+{
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}
+
 bool MakeTemporaryBeside(const std::string& path, std::string& temporary, std::string& error)
 {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
@@ -228,6 +239,10 @@ void RemoveFile(const std::string& name) { std::remove(name.c_str()); }
 bool ExpandWildcards(const std::string&, std::vector<std::string>&) { return false; }
 
 bool NamesIgnoreCase() { return false; }
+
+bool NamesAreUtf8() { return false; }
+
+std::string NativeSeparators(std::string name) { return name; }
 
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 

@@ -51,6 +51,19 @@ bool ExpandWildcards(const std::string& pattern, std::vector<std::string>& names
 // Whether file names compare without regard to case (Windows).
 bool NamesIgnoreCase();
 
+// Whether every name is UTF-8 (Windows, whose names are UTF-16), rather than
+// bytes of any kind.
+bool NamesAreUtf8();
+
+// The separator between a path's folders that readquib prints: a backslash on
+// Windows, '/' elsewhere; and a name with every '/' turned into it.
+#if defined(_WIN32)
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+std::string NativeSeparators(std::string name);
+
 // The processors this process may run on (at least 1).
 unsigned UsableProcessors();
 

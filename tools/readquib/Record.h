@@ -24,8 +24,8 @@ struct Input {
     bool byName = false;
 };
 
-// One value; `state` is READQUIB_VALUE_, and the value counts only when it
-// is READQUIB_VALUE_READ.
+// One value; `state` is READQUIB_VALUE_, and the value counts only when
+// IsRead says so.
 struct Value {
     int state = 4;  // READQUIB_VALUE_NO_ROW
     int integer = 0;
@@ -50,8 +50,9 @@ struct Record {
 // the library's messages in the record.
 Record ReadInput(const Input& input, int kind, bool capture);
 
-// Whether the value was read.
-inline bool IsRead(const Value& value) { return value.state == 0; }
+// Whether the value was read: READQUIB_VALUE_READ, or READQUIB_VALUE_NOT_WHOLE
+// (read, the token not taken whole: the value is still the library's).
+inline bool IsRead(const Value& value) { return value.state == 0 || value.state == 5; }
 
 }  // namespace readquib_tool
 

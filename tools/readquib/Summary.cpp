@@ -215,7 +215,7 @@ private:
                     row.push_back(LettersText(s));
                 } else if (f.numeric) {
                     row.insert(row.end(), {Number(f, s.min), Number(f, s.max), Short(f.mean), Short(f.median),
-                                           f.column->unit, s.minPath, s.maxPath});
+                                           f.column->unit, TerminalText(s.minPath), TerminalText(s.maxPath)});
                 }
                 if (s.nans > 0) {
                     row.resize(9);
@@ -228,7 +228,7 @@ private:
         }
         const std::size_t untold = files_[READQUIB_FILE_ERROR] - KindErrors();
         if (untold > 0) {
-            text += "kind not told: " + Plural(untold, "file", "files") + ", all errors\n\n";
+            text += "no kind told: " + Plural(untold, "file", "files") + ", status error\n\n";
         }
         if (!troubled_.empty()) {
             text += "Files with warnings or errors:\n";
@@ -237,7 +237,8 @@ private:
                 for (const std::string& p : t.problems) {
                     problems += (problems.empty() ? "" : "; ") + p;
                 }
-                text += "  " + t.path + ": " + readquib_file_status_name(t.status) + ": " + problems + "\n";
+                text += "  " + TerminalText(t.path) + ": " + readquib_file_status_name(t.status) + ": " +
+                        TerminalText(problems) + "\n";
             }
         }
         out_.Put(text);
@@ -302,7 +303,8 @@ private:
                                                    std::to_string(s.count)};
                 if (f.numeric) {
                     fields.insert(fields.end(), {Number(f, s.min), Number(f, s.max), FormatReal(f.mean),
-                                                 FormatReal(f.median), s.minPath, s.maxPath});
+                                                 FormatReal(f.median), SpreadsheetText(s.minPath),
+                                                 SpreadsheetText(s.maxPath)});
                 } else {
                     fields.resize(11);
                 }

@@ -166,6 +166,53 @@ std::string JsonName(const std::string& name)
     return "{\"bytes\": \"" + Base64(name) + "\"}";
 }
 
+std::string TerminalText(const std::string& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        const std::size_t length = Utf8Length(p, end);
+        if (c < 0x20 || c == 0x7F || (length == 0 && c >= 0x80 && c <= 0x9F)) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+            ++p;
+        } else if (length == 2 && c == 0xC2 && p[1] <= 0x9F) {
+            out += "\\u00";
+            out += hex[p[1] >> 4];
+            out += hex[p[1] & 0xF];
+            p += 2;
+        } else {
+            const std::size_t taken = length == 0 ? 1 : length;
+            out.append(reinterpret_cast<const char*>(p), taken);
+            p += taken;
+        }
+    }
+    return out;
+}
+
+std::string SpreadsheetText(const std::string& text)
+{
+    const std::size_t start = text.find_first_not_of('\'');
+    // "-", standard input, is no formula.
+    if (start == std::string::npos || text == "-") {
+        return text;
+    }
+    switch (text[start]) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r': return "'" + text;
+    default: return text;
+    }
+}
+
 void AppendCsvField(std::string& out, const std::string& text)
 {
     if (text.find_first_of(",\"\r\n") == std::string::npos) {

@@ -31,6 +31,21 @@ std::string JsonName(const std::string& name);
 // The text with each invalid UTF-8 byte replaced by U+FFFD.
 std::string ValidUtf8(const std::string& text);
 
+// Text as the terminal is to show it: the control characters, which a
+// terminal would act on (ESC sequences that set its title or clear it),
+// written as \x1b (C0 and DEL) or \u009b (C1), as is any byte 0x80 to 0x9F
+// that is not part of a UTF-8 character. For the table and the messages;
+// CSV, JSON and workbooks keep the exact text.
+std::string TerminalText(const std::string& text);
+
+// A text field of CSV as a spreadsheet is to open it: a text that begins
+// with =, +, -, @, a tab or a CR, which a spreadsheet would run as a
+// formula, gets a ' before it, as do texts that begin with one or more '
+// and then one of those, so that the rule can be undone: a field that
+// begins with ' and then such a text loses its first '. Other texts, and
+// "-" (standard input), are as they are.
+std::string SpreadsheetText(const std::string& text);
+
 // Appends a CSV field, quoted when it holds a comma, a quote, a CR or a LF.
 void AppendCsvField(std::string& out, const std::string& text);
 

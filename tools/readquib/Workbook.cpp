@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -336,6 +338,9 @@ public:
             }
             return false;
         }
+        if (path_ == "-") {
+            return CopyToStandardOutput(error);
+        }
         if (!ReplaceFile(temporary_, path_, error)) {
             return false;
         }
@@ -353,6 +358,35 @@ public:
     }
 
 private:
+    // --xlsx -: the whole workbook, once written, onto standard output; the
+    // temporary file goes (the destructor removes it).
+    bool CopyToStandardOutput(std::string& error)
+    {
+        std::ifstream in(NativePath(temporary_), std::ios::binary);
+        if (!in) {
+            error = "cannot read the workbook's temporary file";
+            return false;
+        }
+        std::vector<char> block(1 << 16);
+        errno = 0;
+        while (in) {
+            in.read(block.data(), static_cast<std::streamsize>(block.size()));
+            const std::size_t got = static_cast<std::size_t>(in.gcount());
+            if (got > 0 && std::fwrite(block.data(), 1, got, stdout) != got) {
+                break;
+            }
+        }
+        if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+            error = "write error: " + ErrorText(errno != 0 ? errno : EIO);
+            return false;
+        }
+        if (in.bad()) {
+            error = "cannot read the workbook's temporary file";
+            return false;
+        }
+        return true;
+    }
+
     Sheet& KindSheet(int kind)
     {
         std::unique_ptr<Sheet>& sheet = sheets_[kind == kKinds[0] ? 0 : 1];
@@ -408,8 +442,16 @@ std::unique_ptr<Writer> MakeWorkbookWriter(const std::string& path, std::string&
 {
     // Made at once, so that a folder that cannot be written is told before
     // any file is read; FILE itself is left as it is until the end.
+    // Standard output: the workbook is made in the temporary folder first.
     std::string temporary;
-    if (!MakeTemporaryBeside(path, temporary, error)) {
+    std::error_code ec;
+    const std::string beside =
+        path == "-" ? NameOf(std::filesystem::temp_directory_path(ec) / "readquib-workbook.xlsx") : path;
+    if (ec) {
+        error = "no temporary folder: " + ec.message();
+        return nullptr;
+    }
+    if (!MakeTemporaryBeside(beside, temporary, error)) {
         return nullptr;
     }
     // Rows go to temporary files as they come: memory stays flat however

@@ -16,6 +16,7 @@
 #include "Output.h"
 #include "Platform.h"
 #include "Reader.h"
+#include "Text.h"
 #include "Summary.h"
 #include "Workbook.h"
 
@@ -36,7 +37,7 @@ int Run(const Options& options)
         if (!operand.list) {
             list.AddArgument(operand.text);
         } else if (!list.AddList(operand.text, options.nulSeparated, error)) {
-            std::fprintf(stderr, "readquib: %s: cannot read the list of files: %s\n", operand.text.c_str(),
+            std::fprintf(stderr, "readquib: %s: cannot read the list of files: %s\n", TerminalText(operand.text).c_str(),
                          error.c_str());
             return kExitUsage;
         }
@@ -50,17 +51,18 @@ int Run(const Options& options)
         // input would be lost. (A walked folder's old workbook tells no
         // kind and is only skipped.)
         for (const Input& input : inputs) {
-            if ((input.origin == Input::Origin::Named || input.origin == Input::Origin::Listed) && input.error.empty() &&
+            if (options.workbook != "-" &&
+                (input.origin == Input::Origin::Named || input.origin == Input::Origin::Listed) && input.error.empty() &&
                 (input.path == options.workbook || SameFile(input.path, options.workbook))) {
                 std::fprintf(stderr, "readquib: --xlsx %s: is also an input file; name another workbook\n",
-                             options.workbook.c_str());
+                             TerminalText(options.workbook).c_str());
                 return kExitUsage;
             }
         }
         std::string error;
         writer = MakeWorkbookWriter(options.workbook, error);
         if (!writer) {
-            std::fprintf(stderr, "readquib: %s: %s\n", options.workbook.c_str(), error.c_str());
+            std::fprintf(stderr, "readquib: %s: %s\n", TerminalText(options.workbook).c_str(), error.c_str());
             return kExitFailed;
         }
     } else if (options.summary) {

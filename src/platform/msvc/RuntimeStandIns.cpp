@@ -49,7 +49,52 @@ extern const TlsDirectory _tls_used = {
     0,
 };
 
+// Called where an exception would leave a noexcept function: the process
+// ends, as std::terminate's default handler ends it. Windows' ucrtbase.dll
+// does not export it (vcruntime140.dll does, which nothing else here needs).
+[[noreturn]] void __std_terminate(void)
+{
+    abort();
+}
+
 }  // extern "C"
+
+// The stack probe. A function whose frame is larger than a page calls it
+// with the frame's size in rax before it moves rsp down: it touches every
+// page of the new frame from the top down, so that each one meets the
+// guard page below the committed stack in turn and the system commits the
+// next. It changes no register but the flags and leaves rsp to the caller.
+// On Windows it is part of the static runtime; kernel32.dll does not export
+// it.
+__asm__(
+    "    .text\n"
+    "    .globl __chkstk\n"
+    "    .def __chkstk; .scl 2; .type 32; .endef\n"
+    "    .p2align 4\n"
+    "__chkstk:\n"
+    "    .seh_proc __chkstk\n"
+    "    pushq %rcx\n"
+    "    .seh_pushreg %rcx\n"
+    "    pushq %rax\n"
+    "    .seh_pushreg %rax\n"
+    "    .seh_endprologue\n"
+    // The caller's rsp: above the two registers and the return address.
+    "    leaq 24(%rsp), %rcx\n"
+    "    cmpq $0x1000, %rax\n"
+    "    jb 2f\n"
+    "1:\n"
+    "    subq $0x1000, %rcx\n"
+    "    testq %rcx, (%rcx)\n"
+    "    subq $0x1000, %rax\n"
+    "    cmpq $0x1000, %rax\n"
+    "    jae 1b\n"
+    "2:\n"
+    "    subq %rax, %rcx\n"
+    "    testq %rcx, (%rcx)\n"
+    "    popq %rax\n"
+    "    popq %rcx\n"
+    "    retq\n"
+    "    .seh_endproc\n");
 
 // The C++ heap is the UCRT's heap, so an object that one module allocates
 // another may free: the scalar deleting destructor in the DLL frees what the

@@ -1,0 +1,99 @@
+"""What an unlucky user or an attacker brings: Ctrl+C in a long read,
+numbers of threads past the C int, pickles of every protocol, and globs over
+FIFOs and links to devices."""
+
+import os
+import pickle
+import signal
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+import pytest
+
+import readquib
+from intout import EXAMPLES
+
+# A read that runs for many seconds: one small file, named a million times.
+CHILD = """
+import sys, readquib, readquib._table as t
+t.PROGRESS_AFTER = 0
+how, count = sys.argv[2], int(sys.argv[3])
+paths = [sys.argv[1]] * count
+print("ready", flush=True)
+if how == "dask":
+    import readquib.dask
+    readquib.dask.read_frame(paths, files_per_partition=4096).compute(scheduler="threads")
+elif how == "to_frame":
+    readquib.to_frame(paths)
+else:
+    readquib.read_many(paths, progress={"default": None, "shown": True, "hidden": False}[how])
+print("finished", flush=True)
+"""
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="SIGINT")
+@pytest.mark.parametrize("how", ["default", "shown", "hidden", "to_frame", "dask"])
+def test_ctrl_c_stops_a_long_read(how):
+    if how == "dask":
+        pytest.importorskip("dask.dataframe")
+    count = 1_000_000
+    child = subprocess.Popen(
+        [sys.executable, "-c", CHILD, str(EXAMPLES[0]), how, str(count)], stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE, cwd=Path(readquib.__file__).parents[1],
+    )
+    try:
+        assert child.stdout.readline() == b"ready\n"
+        time.sleep(1.0)
+        child.send_signal(signal.SIGINT)
+        out, err = child.communicate(timeout=240)
+    finally:
+        child.kill()
+    assert b"finished" not in out
+    assert child.returncode != 0
+    assert b"KeyboardInterrupt" in err
+    assert b"Exception ignored" not in err
+    if how == "shown":
+        shown = err.split(b"\r")[-2] if b"\r" in err else b""
+        done = int(shown.split(b" of ")[0].rsplit(b" ", 1)[-1].replace(b",", b""))
+        assert done < count
+
+
+def test_any_number_of_threads():
+    expected = list(readquib.read_many(EXAMPLES))
+    for jobs in (1, 2**31 - 1, 2**31, 2**32 + 1, 10**30):
+        assert list(readquib.read_many(EXAMPLES, jobs=jobs)) == expected, jobs
+    for jobs in (0, -1, 2.0, True):
+        with pytest.raises(ValueError, match="jobs must be"):
+            readquib.read_many(EXAMPLES, jobs=jobs)
+
+
+@pytest.mark.parametrize("protocol", range(pickle.HIGHEST_PROTOCOL + 1))
+def test_pickles_of_every_protocol(protocol):
+    alone = readquib.read(EXAMPLES[1])
+    results = readquib.read_many(EXAMPLES)
+    assert pickle.loads(pickle.dumps(alone, protocol)) == alone
+    assert pickle.loads(pickle.dumps(results[0], protocol)) == results[0]
+    assert list(pickle.loads(pickle.dumps(results, protocol))) == list(results)
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="FIFOs and devices")
+def test_globs_take_regular_files_only(tmp_path):
+    pytest.importorskip("dask.dataframe")
+    import readquib.dask
+
+    (tmp_path / "a.intout").write_bytes(EXAMPLES[0].read_bytes())
+    os.mkfifo(tmp_path / "b.intout")
+    (tmp_path / "c.intout").symlink_to("/dev/zero")
+    (tmp_path / "d.intout").symlink_to(tmp_path / "a.intout")
+    (tmp_path / "e.intout").mkdir()
+    pattern = str(tmp_path / "*.intout")
+    assert readquib.dask.paths_of(pattern) == [str(tmp_path / "a.intout"), str(tmp_path / "d.intout")]
+    frame = readquib.dask.read_frame(pattern).compute(scheduler="sync")
+    assert list(frame["path"]) == [str(tmp_path / "a.intout"), str(tmp_path / "d.intout")]
+    only_others = tmp_path / "others"
+    only_others.mkdir()
+    os.mkfifo(only_others / "x.intout")
+    with pytest.raises(FileNotFoundError, match="no regular file matches"):
+        readquib.dask.paths_of(str(only_others / "*.intout"))
