@@ -21,9 +21,16 @@ if(NOT READQUIB_MINGW_CXX OR NOT EXISTS /usr/x86_64-w64-mingw32/lib/libz.a)
                       "(libz-mingw-w64-dev): scripts/setup.sh installs them")
 endif()
 
-file(GLOB readquib_found_dsc ${PROJECT_SOURCE_DIR}/build/debian-sources/libxlsxwriter_*.dsc)
-list(SORT readquib_found_dsc)
-list(POP_BACK readquib_found_dsc readquib_default_dsc)
+# Where setup puts it: under the tree's build/, or beside this build folder
+# (BUILD_ROOT/debian-sources), which wins.
+set(readquib_default_dsc "")
+foreach(folder IN ITEMS ${PROJECT_SOURCE_DIR}/build/debian-sources ${CMAKE_BINARY_DIR}/../debian-sources)
+  file(GLOB readquib_found_dsc ${folder}/libxlsxwriter_*.dsc)
+  if(readquib_found_dsc)
+    list(SORT readquib_found_dsc)
+    list(POP_BACK readquib_found_dsc readquib_default_dsc)
+  endif()
+endforeach()
 set(READQUIB_XLSXWRITER_DSC "${readquib_default_dsc}" CACHE FILEPATH
   "Debian's source package of libxlsxwriter (.dsc), as scripts/setup.sh fetches it")
 if(NOT EXISTS "${READQUIB_XLSXWRITER_DSC}" OR NOT READQUIB_DPKG_SOURCE)
