@@ -269,6 +269,22 @@ class Separators(unittest.TestCase):
                          ["wdata\\deep\\y.intout", "wdata\\x.intout"])
 
 
+    def test_compare_of_folders_typed_with_slashes(self):
+        os.makedirs(os.path.join(self.folder, "other", "deep"))
+        with open(os.path.join(ROOT, "examples", "shell-and-tube.intout")) as f:
+            longer = f.read().replace("0.60960E+01", "0.62000E+01")
+        with open(os.path.join(self.folder, "other", "deep", "y.intout"), "w", newline="") as f:
+            f.write(longer)
+        result = windows("compare", "--csv", "wdata/", "other", cwd=self.folder)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        rows = list(csv.reader(io.StringIO(result.stdout.decode("utf-8"), newline="")))
+        self.assertEqual([(r[0], r[1], r[2]) for r in rows[1:]],
+                         [("deep\\y.intout", "both", "geox_Tube_length"), ("x.intout", "a only", "")])
+        result = windows("compare", "wdata/x.intout", "other/deep/y.intout", cwd=self.folder)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertTrue(result.stdout.startswith(b"A: wdata\\x.intout\nB: other\\deep\\y.intout\n"), result.stdout)
+
+
 if __name__ == "__main__":
     KIT = os.path.abspath(sys.argv[1])
     LINUX_TOOL = os.path.abspath(sys.argv[2])
