@@ -135,3 +135,32 @@ def test_ten_thousand_reads_leave_nothing_behind(tmp_path):
     if heap is not None:
         assert after[1] < heap + 512 * 1024
     assert after[2] < resident + 16 * 1024
+
+
+def _two_problems(folder):
+    """A plate-fin file whose GEOX runs to the file's end, so ALTD is never
+    found: two warnings."""
+    text = section("CONT", row(), row(), row(), row(0, 1, 1, 3))
+    text += section("ALTD", row(1, 1), row(), row(), row(1000.0, 1100.0, 1050.0))
+    text += section("GEOX", row(1, 0, 0, 0, "100.0"), end=False)
+    return write(folder, text, "two.intout")
+
+
+TWO_PROBLEMS = ("GEOX section ends without its end marker", "no ALTD section of the best design 3")
+
+
+def test_several_problems_in_a_result_and_a_frame(tmp_path):
+    result = readquib.read(_two_problems(tmp_path))
+    assert (result.status, result.problems) == ("warning", TWO_PROBLEMS)
+    frame = readquib.to_frame([result])
+    assert frame["problems"][0] == "; ".join(TWO_PROBLEMS)
+    assert frame["sections"][0] == "CONT GEOX"
+
+
+def test_skip_leaves_out_errors_only(tmp_path):
+    warning = _two_problems(tmp_path)
+    text = write(tmp_path, "no markers\n", "notes.txt")
+    results = readquib.read_many([EXAMPLES[0], warning, text, tmp_path / "missing.intout"], errors="skip")
+    assert [(r.status, r.path) for r in results] == [("ok", str(EXAMPLES[0])), ("warning", str(warning))]
+    frame = readquib.to_frame([EXAMPLES[0], warning, text], errors="skip")
+    assert list(frame["status"]) == ["ok", "warning"]

@@ -1284,6 +1284,11 @@ class CompareArithmetic(unittest.TestCase):
             self.assertEqual((line["a"], line["b"], line["differs"]), (a, b, differs), (name, a, b))
             self.assertIsNone(line["difference"], name)
             self.assertIsNone(line["relative_difference"], name)
+        # The table gives each value not read as its state.
+        a, b = self.pair(nold_text(geom=False), nold_text(geom_cut=True))
+        table = run("compare", a, b).stdout.decode()
+        self.assertRegex(table, r"\n  Tube length +\(section not found\) +\(position not held\) +M\n")
+        self.assertRegex(table, r"\n  Shell diameter +\(section not found\) +0\.5 +M\n")
 
     def test_all_with_nothing_differing_in_full(self):
         a, b = self.pair(nold_text(), nold_text())
@@ -1319,11 +1324,11 @@ def escape_cases():
         name = b"a" + bytes([c]) + b".intout"
         json_text = '"a%s.intout"' % short.get(c, "\\u%04x" % c)
         csv_field = ('"%s"' if c in (0x0A, 0x0D) else "%s") % name.decode()
-        # A cell holds tab and line feed; a carriage return is stored as
-        # the workbook's escape _x000D_ (Excel shows the character, openpyxl
-        # the escape); every other control character below 0x20 becomes ?.
-        cell = {0x09: "a\t.intout", 0x0A: "a\n.intout", 0x0D: "a_x000D_.intout", 0x7F: "a\x7f.intout"}.get(
-            c, "a?.intout")
+        # A cell holds tab and line feed as they are; every other control
+        # character below 0x20 (CR too) is stored as the workbook's escape
+        # _xHHHH_, which Excel reads back as the character and openpyxl
+        # gives as written.
+        cell = {0x09: "a\t.intout", 0x0A: "a\n.intout", 0x7F: "a\x7f.intout"}.get(c, "a_x%04X_.intout" % c)
         cases.append((name, json_text, csv_field, cell))
     cases += [
         (b'q"uote.intout', '"q\\"uote.intout"', '"q""uote.intout"', 'q"uote.intout'),
@@ -1332,6 +1337,10 @@ def escape_cases():
         ("Δτ 换热器 \U0001F600.intout".encode(), '"Δτ 换热器 \U0001F600.intout"', "Δτ 换热器 \U0001F600.intout",
          "Δτ 换热器 \U0001F600.intout"),
         ("\u00e9.intout".encode(), '"\u00e9.intout"', "\u00e9.intout", "\u00e9.intout"),
+        # A name that reads as an escape keeps its '_' as _x005F_ in a cell;
+        # U+FFFE and U+FFFF, which XML does not allow, are escaped.
+        (b"_x0041_.intout", '"_x0041_.intout"', "_x0041_.intout", "_x005F_x0041_.intout"),
+        ("\ufffe\uffff.intout".encode(), '"\ufffe\uffff.intout"', "\ufffe\uffff.intout", "_xFFFE__xFFFF_.intout"),
     ]
     # Names that are not UTF-8: JSON gives their bytes in base64 with its
     # padding, CSV the bytes as they are, a cell U+FFFD for each byte that
@@ -1487,6 +1496,8 @@ class VerboseSummary(unittest.TestCase):
             ((1, 0, 0, 0), "1 file read"),
             ((2, 0, 0, 0), "2 files read"),
             ((0, 1, 0, 0), "0 files read, 1 file in folders skipped (no kind told, or another kind)"),
+            ((0, 2, 0, 0), "0 files read, 2 files in folders skipped (no kind told, or another kind)"),
+            ((0, 0, 2, 0), "0 files read, 2 files left out by --glob"),
             ((1, 1, 1, 1), "1 file read, 1 file in folders skipped (no kind told, or another kind), "
                            "1 file left out by --glob, 1 entry neither a file nor a folder"),
             ((3, 2, 2, 2), "3 files read, 2 files in folders skipped (no kind told, or another kind), "
@@ -1499,6 +1510,9 @@ class VerboseSummary(unittest.TestCase):
             self.assertEqual(result.returncode, 0 if counts[0] else 1, (counts, result.stderr))
             lines = result.stderr.decode().splitlines()
             self.assertEqual(lines[-1], "readquib: " + summary, counts)
+            if not counts[0]:
+                self.assertIn("readquib: no file selected (%s)" % summary.split(", ", 1)[1].split(" (no kind")[0],
+                              lines, counts)
             skipped = sorted(l for l in lines if ": skipped: " in l)
             self.assertEqual(len(skipped), counts[1], counts)
             self.assertEqual(len(csv_rows(result.stdout)), 1 + counts[0], counts)
