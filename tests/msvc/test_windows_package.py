@@ -30,6 +30,7 @@ UNICODE_NAME = "Wärmetauscher Δτ 换热器.intout"
 # What the ZIP holds beside its CMake package and pkg-config file.
 KIT_FILES = [
     "bin/ReadQUIBUtil.dll", "bin/ReadQUIBUtilC.dll", "bin/readquib.exe",
+    "bin/ReadQUIBUtil.pdb", "bin/ReadQUIBUtilC.pdb",
     "lib/ReadQUIBUtil.lib", "lib/ReadQUIBUtilC.lib",
     "include/ReadQUIBUtil.h", "include/ReadQUIBUtilC.h",
     "lib/cmake/ReadQUIBUtil/ReadQUIBUtilConfig.cmake",
