@@ -21,9 +21,10 @@ import sys, readquib, readquib._table as t
 t.PROGRESS_AFTER = 0
 how, count = sys.argv[2], int(sys.argv[3])
 paths = [sys.argv[1]] * count
-print("ready", flush=True)
 if how == "dask":
     import readquib.dask
+print("ready", flush=True)
+if how == "dask":
     readquib.dask.read_frame(paths, files_per_partition=4096).compute(scheduler="threads")
 elif how == "to_frame":
     readquib.to_frame(paths)

@@ -1067,8 +1067,14 @@ class Hostile(unittest.TestCase):
         with open(os.path.join(closed, "x.intout"), "w") as f:
             f.write(nold_text())
         os.chmod(closed, 0o744)
-        result = subprocess.run([TOOL, "--jsonl", shared], capture_output=True, timeout=60,
-                                preexec_fn=lambda: (os.setgid(65534), os.setuid(65534)))
+        as_nobody = lambda: (os.setgid(65534), os.setuid(65534))  # noqa: E731
+        try:
+            runs = subprocess.run([TOOL, "--version"], capture_output=True, timeout=60, preexec_fn=as_nobody)
+        except (OSError, subprocess.SubprocessError):
+            runs = None
+        if runs is None or runs.returncode != 0:
+            self.skipTest("the user nobody cannot run the tool where it was built")
+        result = subprocess.run([TOOL, "--jsonl", shared], capture_output=True, timeout=60, preexec_fn=as_nobody)
         self.assertEqual(result.returncode, 1, result.stderr)
         [record] = json_lines(result.stdout)
         self.assertEqual((record["path"], record["status"]), (os.path.join(closed, "x.intout"), "error"))
