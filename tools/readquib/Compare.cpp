@@ -227,7 +227,10 @@ void WriteJson(Output& out, const Record& a, const Record& b, const std::vector<
 
 Input InputOf(const std::string& name)
 {
-    return {name, name == "-" ? Input::Origin::Stdin : Input::Origin::Named, ""};
+    if (name == "-") {
+        return {name, Input::Origin::Stdin, ""};
+    }
+    return {NativeSeparators(name), Input::Origin::Named, ""};
 }
 
 // Two records side by side: why they cannot be compared, or their lines
@@ -357,8 +360,10 @@ struct Side {
     std::vector<std::string> relative;
 };
 
-void ReadSide(const std::string& folder, const Options& options, Side& side)
+void ReadSide(const std::string& given, const Options& options, Side& side)
 {
+    // The walk's paths have the system's separator, however the folder was typed.
+    const std::string folder = NativeSeparators(given);
     InputList list(options.globs);
     list.AddArgument(folder);
     side.inputs = list.Inputs();
