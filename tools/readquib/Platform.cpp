@@ -141,6 +141,17 @@ bool ExpandWildcards(const std::string& pattern, std::vector<std::string>& names
 
 bool NamesIgnoreCase() { return true; }
 
+std::string CaseFolded(const std::string& name)
+{
+    // As the file system compares names: every letter in upper case, by
+    // the system's own table.
+    std::wstring wide = Wide(name);
+    if (!wide.empty()) {
+        CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    }
+    return Utf8(wide);
+}
+
 bool NamesAreUtf8() { return true; }
 
 std::string NativeSeparators(std::string name)
@@ -239,6 +250,8 @@ void RemoveFile(const std::string& name) { std::remove(name.c_str()); }
 bool ExpandWildcards(const std::string&, std::vector<std::string>&) { return false; }
 
 bool NamesIgnoreCase() { return false; }
+
+std::string CaseFolded(const std::string& name) { return name; }
 
 bool NamesAreUtf8() { return false; }
 

@@ -51,6 +51,10 @@ bool ExpandWildcards(const std::string& pattern, std::vector<std::string>& names
 // Whether file names compare without regard to case (Windows).
 bool NamesIgnoreCase();
 
+// A name as the system compares names: in one case where case does not
+// count (Windows, every letter, not only ASCII), else as it is.
+std::string CaseFolded(const std::string& name);
+
 // Whether every name is UTF-8 (Windows, whose names are UTF-16), rather than
 // bytes of any kind.
 bool NamesAreUtf8();
