@@ -1010,6 +1010,11 @@ class Hostile(unittest.TestCase):
                                 preexec_fn=lambda: os.close(2))
         self.assertEqual(result.returncode, 0)
         self.assertEqual(openpyxl.load_workbook(book)["nold"].max_row, 4)
+        # With no standard output, the output is lost, and said to be.
+        result = subprocess.run([TOOL, "--csv", cut], stderr=subprocess.PIPE, timeout=60,
+                                preexec_fn=lambda: os.close(1))
+        self.assertEqual((result.returncode, result.stderr.decode().splitlines()[-1]),
+                         (1, "readquib: write error: Bad file descriptor"))
         # With no standard input, "-" is an empty file, never another file's data.
         files = [folder.write("f%02d.intout" % i, nold_text(warnings=i)) for i in range(20)]
         for _ in range(5):
