@@ -1010,6 +1010,11 @@ class Hostile(unittest.TestCase):
                                 preexec_fn=lambda: os.close(2))
         self.assertEqual(result.returncode, 0)
         self.assertEqual(openpyxl.load_workbook(book)["nold"].max_row, 4)
+        # With no standard output, the output is lost, and said to be.
+        result = subprocess.run([TOOL, "--csv", cut], stderr=subprocess.PIPE, timeout=60,
+                                preexec_fn=lambda: os.close(1))
+        self.assertEqual((result.returncode, result.stderr.decode().splitlines()[-1]),
+                         (1, "readquib: write error: Bad file descriptor"))
         # With no standard input, "-" is an empty file, never another file's data.
         files = [folder.write("f%02d.intout" % i, nold_text(warnings=i)) for i in range(20)]
         for _ in range(5):
@@ -1067,8 +1072,14 @@ class Hostile(unittest.TestCase):
         with open(os.path.join(closed, "x.intout"), "w") as f:
             f.write(nold_text())
         os.chmod(closed, 0o744)
-        result = subprocess.run([TOOL, "--jsonl", shared], capture_output=True, timeout=60,
-                                preexec_fn=lambda: (os.setgid(65534), os.setuid(65534)))
+        as_nobody = lambda: (os.setgid(65534), os.setuid(65534))  # noqa: E731
+        try:
+            runs = subprocess.run([TOOL, "--version"], capture_output=True, timeout=60, preexec_fn=as_nobody)
+        except (OSError, subprocess.SubprocessError):
+            runs = None
+        if runs is None or runs.returncode != 0:
+            self.skipTest("the user nobody cannot run the tool where it was built")
+        result = subprocess.run([TOOL, "--jsonl", shared], capture_output=True, timeout=60, preexec_fn=as_nobody)
         self.assertEqual(result.returncode, 1, result.stderr)
         [record] = json_lines(result.stdout)
         self.assertEqual((record["path"], record["status"]), (os.path.join(closed, "x.intout"), "error"))
