@@ -230,46 +230,115 @@ bool ReadRuntimeLine(FILE* stream, LineBuffer& line)
     return fgets(line, static_cast<int>(kLineBufferSize), stream) != nullptr;
 }
 
+int ReadRuntimeLineStartingWith(FILE* stream, const char* prefix, size_t compared, LineBuffer& line)
+{
+    if (!ReadRuntimeLine(stream, line)) {
+        return -1;
+    }
+    return strncmp(line, prefix, compared) == 0 ? 1 : 0;
+}
+
 #else
 
-// Takes one byte of a host's stream through getc_unlocked and looks one byte
-// past a CR. Returns whether the line goes on.
-bool TakeByte(FILE* stream, LineBuffer& line, size_t& length)
+// The next character of a host's stream by the text-mode rules, through
+// getc_unlocked, or EOF: CR LF gives LF (a CR is looked past one byte, put
+// back when it is not LF), and a 0x1A is put back, so that every later read
+// stops at it again.
+inline int NextChar(FILE* stream)
 {
-    int c = getc_unlocked(stream);
-    if (c == EOF) {
-        return false;
+    const int c = getc_unlocked(stream);
+    // Every byte the rules treat apart is at most 0x1A.
+    if (c > kEndOfText) {
+        return c;
     }
     if (c == kEndOfText) {
-        // Pushed back, so that every later read stops here again.
         ungetc(c, stream);
-        return false;
+        return EOF;
     }
     if (c == '\r') {
         const int next = getc_unlocked(stream);
         if (next == '\n') {
-            c = '\n';
-        } else if (next != EOF) {
+            return '\n';
+        }
+        if (next != EOF) {
             ungetc(next, stream);
         }
     }
-    line[length++] = static_cast<char>(c);
-    return c != '\n';
+    return c;
 }
 
-// A host's stream, byte by byte, with the text-mode rules applied here, so
-// that nothing beyond the delivered line leaves the stream: the host, or the
-// next section load, reads on right after it.
+// Zeroes what the read did not deliver, up to the last column at least.
+inline void ZeroAfter(LineBuffer& line, size_t length)
+{
+    const size_t zeroTo = length > kColumnsEnd ? length + 1 : kColumnsEnd + 1;
+    memset(line + length, 0, zeroTo - length);
+}
+
+// A host's stream, character by character, with the text-mode rules applied
+// here, so that nothing beyond the delivered line leaves the stream: the
+// host, or the next section load, reads on right after it.
 bool ReadRuntimeLine(FILE* stream, LineBuffer& line)
 {
     size_t length = 0;
     flockfile(stream);
-    while (length < kMaxChars && TakeByte(stream, line, length)) {
+    while (length < kMaxChars) {
+        const int c = NextChar(stream);
+        if (c == EOF) {
+            break;
+        }
+        line[length++] = static_cast<char>(c);
+        if (c == '\n') {
+            break;
+        }
     }
     funlockfile(stream);
-    const size_t zeroTo = length > kColumnsEnd ? length + 1 : kColumnsEnd + 1;
-    memset(line + length, 0, zeroTo - length);
+    ZeroAfter(line, length);
     return length > 0;
+}
+
+// Reads the next line of a host's stream as ReadRuntimeLine does, and
+// whether its first `compared` characters are those of `prefix` (which has
+// that many, none of them zero); a line that differs is passed over without
+// being kept. 1: it begins with the prefix and is in `line`; 0: it does not;
+// -1: no character was left (`line` zeroed).
+int ReadRuntimeLineStartingWith(FILE* stream, const char* prefix, size_t compared, LineBuffer& line)
+{
+    size_t length = 0;
+    bool same = true;
+    bool more = true;
+    flockfile(stream);
+    // While the line is the prefix so far, kept.
+    while (same && length < kMaxChars) {
+        const int c = NextChar(stream);
+        if (c == EOF) {
+            more = false;
+            break;
+        }
+        same = length >= compared || static_cast<char>(c) == prefix[length];
+        line[length++] = static_cast<char>(c);
+        if (c == '\n') {
+            more = false;
+            break;
+        }
+    }
+    // Once it differs, its rest passed over.
+    if (!same) {
+        while (more && length < kMaxChars) {
+            const int c = NextChar(stream);
+            more = c != EOF && c != '\n';
+            length += c != EOF ? 1 : 0;
+        }
+    }
+    funlockfile(stream);
+    if (length == 0) {
+        ZeroAfter(line, 0);
+        return -1;
+    }
+    if (!same || length < compared) {
+        return 0;
+    }
+    ZeroAfter(line, length);
+    return 1;
 }
 
 #endif
@@ -363,9 +432,16 @@ bool ReadTextLine(FILE* stream, LineBuffer& line)
 bool ReadLineStartingWith(FILE* stream, const char* prefix, size_t compared, LineBuffer& line)
 {
     OwnedInput* const in = OwnedInput::Find(stream);
-    const bool pass = in != nullptr && IsPlainPrefix(prefix, compared);
+    const bool plain = IsPlainPrefix(prefix, compared);
     for (;;) {
-        if (pass) {
+        if (in == nullptr && plain) {
+            const int read = ReadRuntimeLineStartingWith(stream, prefix, compared, line);
+            if (read != 0) {
+                return read > 0;
+            }
+            continue;
+        }
+        if (in != nullptr && plain) {
             PassOverLines(*in, prefix, compared);
         }
         if (!(in != nullptr ? ReadBufferedLine(*in, line) : ReadRuntimeLine(stream, line))) {
