@@ -215,8 +215,10 @@ void PrepareStandardStreams()
 {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-            // open() takes the lowest free number: this one.
-            const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            // open() takes the lowest free number: this one. Opened for
+            // reading only, so that standard input is empty and a write to
+            // standard output still fails (EBADF) as it did, and is told.
+            const int opened = open("/dev/null", O_RDONLY);
             if (opened != fd && opened >= 0) {
                 close(opened);
             }
