@@ -353,17 +353,6 @@ bool IsFolder(const std::string& name)
     return name != "-" && std::filesystem::is_directory(NativePath(name), ec);
 }
 
-// A name as names compare on a system that ignores their case.
-std::string Folded(std::string name)
-{
-    for (char& c : name) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return name;
-}
-
 // The files a folder walk takes, read, each with its path below the folder.
 struct Side {
     std::vector<Input> inputs;
@@ -407,14 +396,14 @@ int CompareFolders(const Options& options)
     ReadSide(folderB, options, b);
     std::map<std::string, std::size_t> inB;
     for (std::size_t i = 0; i < b.relative.size(); ++i) {
-        inB.emplace(NamesIgnoreCase() ? Folded(b.relative[i]) : b.relative[i], i);
+        inB.emplace(CaseFolded(b.relative[i]), i);
     }
     std::vector<Pair> pairs;
     // Files on one side only, by their path below the folder.
     std::vector<std::string> onlyA, onlyB;
     std::vector<char> matchedB(b.records.size(), 0);
     for (std::size_t i = 0; i < a.records.size(); ++i) {
-        const auto found = inB.find(NamesIgnoreCase() ? Folded(a.relative[i]) : a.relative[i]);
+        const auto found = inB.find(CaseFolded(a.relative[i]));
         if (found == inB.end()) {
             onlyA.push_back(a.relative[i]);
             continue;
