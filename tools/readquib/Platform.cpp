@@ -143,13 +143,20 @@ bool NamesIgnoreCase() { return true; }
 
 std::string CaseFolded(const std::string& name)
 {
-    // As the file system compares names: every letter in upper case, by
-    // the system's own table.
-    std::wstring wide = Wide(name);
-    if (!wide.empty()) {
-        CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    // As the file system compares names: every letter in upper case (the
+    // invariant mapping, as kernel32 gives it).
+    const std::wstring wide = Wide(name);
+    if (wide.empty()) {
+        return name;
     }
-    return Utf8(wide);
+    std::wstring upper(wide.size(), L'\0');
+    const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()),
+                                     upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0);
+    if (length <= 0) {
+        return name;
+    }
+    upper.resize(static_cast<std::size_t>(length));
+    return Utf8(upper);
 }
 
 bool NamesAreUtf8() { return true; }
