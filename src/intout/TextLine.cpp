@@ -345,13 +345,15 @@ int ReadRuntimeLineStartingWith(FILE* stream, const char* prefix, size_t compare
 
 }  // namespace
 
-bool OwnedInput::Attach(FILE* stream, size_t bufferSize)
+bool OwnedInput::Attach(FILE* stream, size_t bufferSize, size_t largestSize)
 {
     Detach();
     data = static_cast<char*>(malloc(bufferSize > 2 ? bufferSize : 2));
     if (data == nullptr) {
         return false;
     }
+    largest_ = largestSize;
+    filled_ = false;
     // Every read of the file is one of the buffer's: the runtime's own
     // buffer would only copy the bytes once more.
     setvbuf(stream, nullptr, _IONBF, 0);
@@ -409,14 +411,25 @@ bool OwnedInput::Fill()
         end -= begin;
         begin = 0;
     }
+    // A file that filled the buffer is a large one: larger reads from here
+    // on (a small one is read without the cost of a large buffer).
+    if (filled_ && largest_ > size) {
+        if (char* larger = static_cast<char*>(realloc(data, largest_))) {
+            data = larger;
+            size = largest_;
+        }
+        largest_ = 0;
+    }
     if (end == size) {
         return true;
     }
-    const size_t got = fread(data + end, 1, size - end, file);
+    const size_t wanted = size - end;
+    const size_t got = fread(data + end, 1, wanted, file);
     if (got == 0) {
         atEnd = true;
         return false;
     }
+    filled_ = got == wanted;
     end += got;
     return true;
 }

@@ -33,8 +33,10 @@ public:
     OwnedInput& operator=(const OwnedInput&) = delete;
 
     // Takes over reading `file` (opened in binary mode, nothing read yet) on
-    // the calling thread. False when the buffer cannot be had.
-    bool Attach(FILE* file, size_t bufferSize = kDefaultBufferSize);
+    // the calling thread, with a buffer of `bufferSize` bytes that grows to
+    // `largestSize` once a read has filled it. False when the buffer cannot
+    // be had.
+    bool Attach(FILE* file, size_t bufferSize = kDefaultBufferSize, size_t largestSize = 0);
     // Forgets the file (which the caller closes) and frees the buffer.
     void Detach();
     // Back to the file's beginning: rewinds it and forgets what was buffered.
@@ -59,6 +61,8 @@ public:
 
 private:
     OwnedInput* next_ = nullptr;
+    size_t largest_ = 0;
+    bool filled_ = false;  // the last read filled the buffer
     bool attached_ = false;
 };
 

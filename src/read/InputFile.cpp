@@ -23,27 +23,10 @@ bool IsDirectory(FILE* stream)
 #endif
 }
 
-// The library's buffer for a file: a regular file's size and a byte more,
-// so that a small file is read in one call and its end found by the next,
-// up to 1 MiB a read for a large one; 64 KiB for a pipe or a device.
-size_t BufferSizeFor(FILE* stream)
-{
-    constexpr size_t kMost = 1024 * 1024;
-    constexpr size_t kLeast = 4 * 1024;
-    constexpr size_t kStream = 64 * 1024;
-#if defined(_WIN32)
-    struct _stat64 status;
-    const bool known = _fstat64(_fileno(stream), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
-#else
-    struct stat status;
-    const bool known = fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode);
-#endif
-    if (!known || status.st_size < 0) {
-        return kStream;
-    }
-    const unsigned long long wanted = static_cast<unsigned long long>(status.st_size) + 1;
-    return wanted > kMost ? kMost : wanted < kLeast ? kLeast : static_cast<size_t>(wanted);
-}
+// The library's buffer for a file: 64 KiB, which holds a small file whole,
+// grown to 1 MiB a read once a read has filled it.
+constexpr size_t kBufferSize = 64 * 1024;
+constexpr size_t kLargestBufferSize = 1024 * 1024;
 
 #if defined(_WIN32)
 // The Windows runtime refuses a folder with EACCES: told apart here.
@@ -113,7 +96,7 @@ bool InputFile::Open(const char* path, PathForm form)
     if (stream_ == nullptr) {
         return false;
     }
-    if (!input_.Attach(stream_, BufferSizeFor(stream_))) {
+    if (!input_.Attach(stream_, kBufferSize, kLargestBufferSize)) {
         fclose(stream_);
         stream_ = nullptr;
         error_ = ENOMEM;
@@ -129,7 +112,7 @@ bool InputFile::Adopt(FILE* stream, bool binary)
         fclose(stream_);
     }
     stream_ = stream;
-    if (binary && !input_.Attach(stream_, BufferSizeFor(stream_))) {
+    if (binary && !input_.Attach(stream_, kBufferSize, kLargestBufferSize)) {
         error_ = ENOMEM;
         return false;
     }

@@ -28,13 +28,14 @@ namespace {
 
 // Reads the whole file through an OwnedInput of `bufferSize` bytes, line
 // reads and marker searches in random turns, beside the reference.
-void CompareOwnedReads(const std::string& text, size_t bufferSize, std::mt19937_64& random, const std::string& label)
+void CompareOwnedReads(const std::string& text, size_t bufferSize, std::mt19937_64& random, const std::string& label,
+                       size_t largestSize = 0)
 {
     TempFile file(text);
     std::FILE* stream = std::fopen(file.Path().c_str(), "rb");
     ASSERT_NE(nullptr, stream);
     OwnedInput input;
-    ASSERT_TRUE(input.Attach(stream, bufferSize));
+    ASSERT_TRUE(input.Attach(stream, bufferSize, largestSize));
     ReferenceReader reference(text);
     std::uniform_int_distribution<int> percent(0, 99);
     int failedReads = 0;
@@ -78,6 +79,20 @@ TEST(OwnedInput, ReadsLikeTheRuntimeTextModeWithEveryBufferSize)
         const std::string text = RandomText(random);
         const std::size_t size = kSizes[std::uniform_int_distribution<std::size_t>(0, std::size(kSizes) - 1)(random)];
         CompareOwnedReads(text, size, random, "round " + std::to_string(round) + " buffer " + std::to_string(size));
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+// A buffer that grows once a read has filled it reads as one of either size.
+TEST(OwnedInput, ReadsTheSameWhenItsBufferGrows)
+{
+    std::mt19937_64 random(7);
+    for (int round = 0; round < 500; ++round) {
+        const std::string text = RandomText(random);
+        const std::size_t size = std::uniform_int_distribution<std::size_t>(2, 300)(random);
+        CompareOwnedReads(text, size, random, "round " + std::to_string(round), size * 3 + 1);
         if (HasFatalFailure()) {
             return;
         }
