@@ -69,23 +69,25 @@ const TextFile& File(bool crlf, bool sectionOpen)
     return files[crlf][sectionOpen];
 }
 
-// Runs `read` over the test file once per iteration, with the stream's
-// default buffer or, with a size in range(1), one of that many bytes, and
-// counts the bytes it got through.
+// Runs `read` over the test file once per iteration, as a host's stream
+// (range(1) 0: text mode, the runtime's buffer, read through the runtime's
+// calls) or as a file the library opens itself (1: binary mode, its own
+// buffer), and counts the bytes it got through.
 template <typename Read>
 void OverFile(benchmark::State& state, bool sectionOpen, Read read)
 {
     const bool crlf = state.range(0) != 0;
-    const std::size_t bufferSize = static_cast<std::size_t>(state.range(1));
-    std::vector<char> buffer(bufferSize);
+    const bool owned = state.range(1) != 0;
     std::int64_t bytes = 0;
     for (auto _ : state) {
-        std::FILE* stream = std::fopen(File(crlf, sectionOpen).Path(), "r");
-        if (bufferSize > 0) {
-            std::setvbuf(stream, buffer.data(), _IOFBF, bufferSize);
+        std::FILE* stream = std::fopen(File(crlf, sectionOpen).Path(), owned ? "rb" : "r");
+        readquib::OwnedInput input;
+        if (owned) {
+            input.Attach(stream);
         }
         read(stream);
         bytes += std::ftell(stream);
+        input.Detach();
         std::fclose(stream);
     }
     state.SetBytesProcessed(bytes);
@@ -101,7 +103,7 @@ void BM_ReadTextLine(benchmark::State& state)
         }
     });
 }
-BENCHMARK(BM_ReadTextLine)->ArgNames({"crlf", "buffer"})->ArgsProduct({{0, 1}, {0, 65536}});
+BENCHMARK(BM_ReadTextLine)->ArgNames({"crlf", "owned"})->ArgsProduct({{0, 1}, {0, 1}});
 
 // The section reader passing over lines before a section that never comes.
 void BM_LoadBlockArraySkip(benchmark::State& state)
@@ -111,7 +113,7 @@ void BM_LoadBlockArraySkip(benchmark::State& state)
         benchmark::DoNotOptimize(LoadBlockArray(stream, "DIAGNOSTICS", tokens));
     });
 }
-BENCHMARK(BM_LoadBlockArraySkip)->ArgNames({"crlf", "buffer"})->ArgsProduct({{0, 1}, {0, 65536}});
+BENCHMARK(BM_LoadBlockArraySkip)->ArgNames({"crlf", "owned"})->ArgsProduct({{0, 1}, {0, 1}});
 
 // The section reader inside a section that never ends: every line is cut,
 // the first 60 tokens are kept.
@@ -122,7 +124,7 @@ void BM_LoadBlockArraySection(benchmark::State& state)
         benchmark::DoNotOptimize(LoadBlockArray(stream, "GEOM", tokens));
     });
 }
-BENCHMARK(BM_LoadBlockArraySection)->ArgNames({"crlf", "buffer"})->ArgsProduct({{0, 1}, {0, 65536}});
+BENCHMARK(BM_LoadBlockArraySection)->ArgNames({"crlf", "owned"})->ArgsProduct({{0, 1}, {0, 1}});
 
 // Cutting one full data line into six kept tokens, or counting it only.
 void BM_TokenArrayAppendLine(benchmark::State& state)

@@ -2,12 +2,14 @@
 # Measures whole loads beside their floors on the same files and prints the
 # ratios, each the median of several runs taken in this one run:
 #   1. one 320 MB CR LF file, wanted sections at its end, loaded through the
-#      path constructor, against `wc -l` on the same file      (target <= 2x)
-#   2. the same file with LF only, against `wc -l`             (target <= 2x)
-#   3. 10,000 files of 20 KB loaded one after another, against a plain C
+#      path constructor, against a bare fread loop (1 MiB blocks) of the
+#      same file, for a shell-and-tube and a plate-fin file  (target <= 1.2x)
+#   2. the shell-and-tube file against `wc -l`                 (target <= 2x)
+#   3. the same file with LF only, against `wc -l`             (target <= 2x)
+#   4. 10,000 files of 20 KB loaded one after another, against a plain C
 #      loop that opens, reads with fgets to the end and closes each file
 #                                                              (target <= 1.2x)
-#   4. a 1 GB file whose section never ends: peak resident memory of the
+#   5. a 1 GB file whose section never ends: peak resident memory of the
 #      loading process                                         (target < 16 MiB)
 #
 # usage: bench/run.sh [BUILD_DIR]
@@ -25,7 +27,7 @@ data=${BENCH_DATA:-$build/bench-data}
 # What the build needs (Google Benchmark among it), installed when missing.
 bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREADQUIBUTIL_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target make_intout load_intout fgets_floor readquib_micro_bench >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target make_intout load_intout fgets_floor fread_floor readquib_micro_bench >/dev/null
 bin=$build/bench
 mkdir -p "$data"
 
@@ -50,6 +52,7 @@ generate() {
 
 generate "$data/big-crlf.txt" --size 320000000 --seed 1
 generate "$data/big-lf.txt" --size 320000000 --lf --seed 1
+generate "$data/big-pirk-crlf.txt" --size 320000000 --program pirk --seed 1
 generate "$data/small" --size 20000 --files 10000 --seed 7
 generate "$data/endless.txt" --size 1073741824 --endless --seed 3
 find "$data/small" -name '*.txt' | sort >"$data/small.list"
@@ -87,6 +90,9 @@ compare() {
 
 load_crlf() { "$bin/load_intout" nold "$data/big-crlf.txt"; }
 wc_crlf() { wc -l "$data/big-crlf.txt"; }
+fread_crlf() { "$bin/fread_floor" "$data/big-crlf.txt"; }
+load_pirk() { "$bin/load_intout" pirk "$data/big-pirk-crlf.txt"; }
+fread_pirk() { "$bin/fread_floor" "$data/big-pirk-crlf.txt"; }
 load_lf() { "$bin/load_intout" nold "$data/big-lf.txt"; }
 wc_lf() { wc -l "$data/big-lf.txt"; }
 load_small() { "$bin/load_intout" nold <"$data/small.list"; }
@@ -108,6 +114,8 @@ echo "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) CPUs,
 echo "runs per command: $runs after one warm-up; times are medians in ms"
 echo "starting load_intout with no file to load: $(compare load_nothing nothing | cut -d' ' -f1) ms"
 printf '%-44s %10s %10s %8s %10s\n' "case" "ours" "floor" "ratio" "target"
+report "320 MB CR LF NOLD file vs 1 MiB fread loop" "$(compare load_crlf fread_crlf)" 1.2
+report "320 MB CR LF PIRK file vs 1 MiB fread loop" "$(compare load_pirk fread_pirk)" 1.2
 report "320 MB CR LF file vs wc -l" "$(compare load_crlf wc_crlf)" 2
 report "320 MB LF file vs wc -l" "$(compare load_lf wc_lf)" 2
 report "10,000 files of 20 KB vs fopen/fgets/fclose" "$(compare load_small fgets_small)" 1.2

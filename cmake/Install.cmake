@@ -23,6 +23,9 @@ install(TARGETS ReadQUIBUtil EXPORT ReadQUIBUtilTargets
 install(FILES ${PROJECT_SOURCE_DIR}/include/ReadQUIBUtil.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
 if(READQUIB_MSVC_MODE)
+  # The PDBs beside the DLLs, where a debugger looks for them.
+  install(FILES $<TARGET_FILE_DIR:ReadQUIBUtil>/ReadQUIBUtil.pdb $<TARGET_FILE_DIR:ReadQUIBUtilC>/ReadQUIBUtilC.pdb
+    DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
   # The Windows package opens on what its user reads first: README.md and
   # LICENSE at the top, docs/outputs.md where the README points for every
   # column, and the example files that the README reads.

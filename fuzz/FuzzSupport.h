@@ -153,13 +153,15 @@ inline const std::string& WriteScratch(const std::uint8_t* data, std::size_t siz
     return path;
 }
 
-// The bytes as a stream opened for reading in text mode, as the library's own
-// loads open their files.
-inline std::FILE* OpenTextStream(const std::uint8_t* data, std::size_t size)
+// The bytes as a stream opened for reading: in text mode, as a host opens
+// the stream it hands to a section load, or with `binary` as the library
+// opens its own files.
+inline std::FILE* OpenTextStream(const std::uint8_t* data, std::size_t size, bool binary = false)
 {
 #if defined(_WIN32)
-    std::FILE* stream = std::fopen(WriteScratch(data, size).c_str(), "r");
+    std::FILE* stream = std::fopen(WriteScratch(data, size).c_str(), binary ? "rb" : "r");
 #else
+    (void)binary;
     // An in-memory stream: no file system work for every input.
     static char nothing[1] = {0};
     std::FILE* stream = fmemopen(size == 0 ? static_cast<void*>(nothing) : const_cast<std::uint8_t*>(data), size, "r");

@@ -90,6 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const char* code = kCodes[data[0] % (sizeof kCodes / sizeof kCodes[0])];
+    // The high bit: read as the library reads the files it opens, through a
+    // buffer of its own, here a small one, so that the refills fall
+    // everywhere.
+    const bool owned = (data[0] & 0x80) != 0;
+    const std::size_t bufferSize = 2 + (data[0] & 0x3F);
     data += 1;
     size -= 1;
 
@@ -98,7 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckConversions(std::string_view(reinterpret_cast<const char*>(data) + at, length));
     }
 
-    std::FILE* stream = OpenTextStream(data, size);
+    std::FILE* stream = OpenTextStream(data, size, owned);
+    readquib::OwnedInput input;
+    if (owned) {
+        FUZZ_CHECK(input.Attach(stream, bufferSize));
+    }
     readquib::TokenArray tokens;
     for (int read = 0; read < kMostReads; ++read) {
         tokens.Clear();
@@ -114,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
+    input.Detach();
     std::fclose(stream);
     return 0;
 }

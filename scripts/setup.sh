@@ -64,7 +64,7 @@ sources=$BUILD_ROOT/debian-sources
 xlsx_version=$(dpkg-query -W -f='${source:Version}' libxlsxwriter-dev)
 xlsx_dsc=$sources/libxlsxwriter_${xlsx_version#*:}.dsc
 if [[ ! -f $xlsx_dsc ]]; then
-  if ! apt-cache showsrc "libxlsxwriter=$xlsx_version" 2>/dev/null | grep -q '^Package:'; then
+  if ! apt-cache showsrc libxlsxwriter 2>/dev/null | grep -qx "Version: $xlsx_version"; then
     if [[ $(id -u) -ne 0 ]]; then
       echo "setup: run as root to add Debian's source entries (deb-src) for libxlsxwriter's sources" >&2
       exit 1
@@ -82,6 +82,8 @@ if [[ ! -f $xlsx_dsc ]]; then
   fi
   echo "setup: fetching the source package libxlsxwriter $xlsx_version" >&2
   mkdir -p "$sources"
-  (cd "$sources" && apt-get source -qq --download-only "libxlsxwriter=$xlsx_version" >/dev/null)
+  # As root, apt fetches into a folder its own user may not write to: without its sandbox.
+  (cd "$sources" && apt-get source -qq --download-only -o APT::Sandbox::User=root \
+     "libxlsxwriter=$xlsx_version" >/dev/null)
   [[ -f $xlsx_dsc ]] || { echo "setup: no $xlsx_dsc after apt-get source" >&2; exit 1; }
 fi

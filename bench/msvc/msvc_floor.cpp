@@ -1,10 +1,10 @@
 // The floors of a load, built against the same runtime as the MSVC-mode DLL:
 // the file opened, read to its end and closed, REPEAT times, either by a
-// bare fread loop (binary mode, 64 KiB a call) or by a bare fgets loop (text
-// mode, 256-byte lines, as the library reads). Prints the time (ms) on
+// bare fread loop (binary mode, CHUNK bytes a call, 1 MiB unless given) or by
+// a bare fgets loop (text mode, 256-byte lines). Prints the time (ms) on
 // standard error.
 //
-//   msvc_floor fread|fgets REPEAT PATH
+//   msvc_floor fread|fgets REPEAT PATH [CHUNK]
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,16 +13,18 @@
 
 namespace {
 
-char chunk[64 * 1024];
+char chunk[1024 * 1024];
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 || (strcmp(argv[1], "fread") != 0 && strcmp(argv[1], "fgets") != 0)) {
-        fprintf(stderr, "usage: msvc_floor fread|fgets REPEAT PATH\n");
+    if ((argc != 4 && argc != 5) || (strcmp(argv[1], "fread") != 0 && strcmp(argv[1], "fgets") != 0)) {
+        fprintf(stderr, "usage: msvc_floor fread|fgets REPEAT PATH [CHUNK]\n");
         return 2;
     }
+    const size_t wanted = argc == 5 ? strtoul(argv[4], nullptr, 10) : sizeof chunk;
+    const size_t piece = wanted > 0 && wanted <= sizeof chunk ? wanted : sizeof chunk;
     const bool byLines = strcmp(argv[1], "fgets") == 0;
     const long repeat = strtol(argv[2], nullptr, 10);
     unsigned long long amount = 0;
@@ -40,7 +42,7 @@ int main(int argc, char** argv)
             }
         } else {
             size_t got = 0;
-            while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) {
+            while ((got = fread(chunk, 1, piece, file)) > 0) {
                 amount += got;
             }
         }

@@ -4,7 +4,8 @@
 #   1. one 320 MB CR LF file, wanted sections at its end, loaded through the
 #      path constructor, against a bare fread loop and a bare fgets loop over
 #      the same file
-#   2. 10,000 loads of one 20 KB file, against 10,000 times the same loops
+#   2. 10,000 loads of one 20 KB file, against 10,000 times the same loops,
+#      and the fread loop with 64 KiB a call
 # Each program times itself with the performance counter, so Wine's start of
 # the process is not counted; the library's messages go to a file.
 #
@@ -26,10 +27,10 @@ bash "$root/scripts/setup.sh"
 # The file generator is a Linux program.
 cmake -S "$root" -B "$generator_build" -DCMAKE_BUILD_TYPE=Release -DREADQUIBUTIL_BUILD_BENCH=ON \
       -DREADQUIBUTIL_BUILD_TESTS=OFF -DREADQUIBUTIL_BUILD_TOOLS=OFF >/dev/null
-cmake --build "$generator_build" -j "$(nproc)" --target make_intout >/dev/null
+cmake --build "$generator_build" -j "${JOBS:-$(nproc)}" --target make_intout >/dev/null
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREADQUIBUTIL_BUILD_BENCH=ON \
       -DREADQUIBUTIL_BUILD_TESTS=OFF -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/clang-msvc-x86_64.cmake" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target msvc_load msvc_floor >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target msvc_load msvc_floor >/dev/null
 bin=$build/bin
 
 mkdir -p "$data"
@@ -90,3 +91,6 @@ echo "runs per command: $runs after one warm-up; times are medians in ms, measur
 printf '%-36s %10s %10s %10s %10s %10s\n' "case" "load" "fread" "fgets" "vs fread" "vs fgets"
 case_line "320 MB CR LF file, one load" 1 "$data/big-crlf.txt"
 case_line "20 KB file, 10,000 loads" 10000 "$data/one-20k.txt"
+load=$(measure "$bin/msvc_load.exe" nold 10000 "$data/one-20k.txt")
+fread64=$(measure "$bin/msvc_floor.exe" fread 10000 "$data/one-20k.txt" 65536)
+printf '%-36s %10s %10s %10s %9sx\n' "20 KB, 10,000 loads, fread 64 KiB" "$load" "$fread64" "" "$(ratio "$load" "$fread64")"

@@ -404,7 +404,12 @@ int ReadNamed(readquib_result& result, const char* path, const char* refusal, in
             }
             return READQUIB_ERROR_OPEN;
         }
-        copy.Adopt(temporary);
+        // A copy of a file opened here holds its bytes as they are; one of
+        // standard input, what the runtime's mode gave.
+        if (!copy.Adopt(temporary, path != nullptr)) {
+            SetReasonOfError(reason, copy.Error());
+            return READQUIB_ERROR_MEMORY;
+        }
         stream = temporary;
     }
     if (kind == READQUIB_KIND_AUTO) {
@@ -413,7 +418,7 @@ int ReadNamed(readquib_result& result, const char* path, const char* refusal, in
             SetReason(reason, "no section marker of either kind");
             return READQUIB_ERROR_KIND;
         }
-        rewind(stream);
+        (stream == copy.Stream() ? copy : file).Rewind();
     }
 
     if (kind == READQUIB_KIND_NOLD) {

@@ -6,6 +6,7 @@ process). One file read alone is _single's."""
 
 import ctypes
 import os
+import signal
 import sys
 import threading
 import time
@@ -22,6 +23,10 @@ PROGRESS_AFTER = 1.0
 # threads stay busy, small enough that a long run shows progress, stops
 # promptly on Ctrl+C and holds one batch of C memory at a time.
 BATCH = 4096
+
+# Batches of fewer files are read on the calling thread: they end within
+# milliseconds, and a Ctrl+C then takes effect.
+SHORT_BATCH = 256
 
 
 def native_path(path):
@@ -213,6 +218,7 @@ class Progress:
         self.start = time.monotonic()
         self.shown_at = None
         self.offset = 0  # files of the earlier batches
+        self.failure = None  # what the callback raised (Ctrl+C), for the caller
 
     def _wanted(self, now):
         if self.show is None:
@@ -220,13 +226,19 @@ class Progress:
         return self.show
 
     def __call__(self, _context, done, _count):
-        now = time.monotonic()
-        if self.shown_at is not None and now - self.shown_at < 0.2 and self.offset + done < self.total:
-            return
-        if self._wanted(now):
-            self.shown_at = now
-            sys.stderr.write(f"\rreadquib: {self.offset + done:,} of {self.total:,} files read")
-            sys.stderr.flush()
+        # An exception cannot leave a callback from C (it would be printed
+        # and dropped): it is kept, and raised when the batch has returned.
+        try:
+            now = time.monotonic()
+            if self.shown_at is not None and now - self.shown_at < 0.2 and self.offset + done < self.total:
+                return
+            if self._wanted(now):
+                self.shown_at = now
+                sys.stderr.write(f"\rreadquib: {self.offset + done:,} of {self.total:,} files read")
+                sys.stderr.flush()
+        except BaseException as error:
+            if self.failure is None:
+                self.failure = error
 
     def end(self):
         if self.shown_at is not None:
@@ -245,15 +257,38 @@ def failed(library, status, count):
     raise RuntimeError(f"readquib_read_table: {text} (status {status})")
 
 
-def interruptible(call):
+def _signals_held(call):
+    """call() on the main thread, with SIGINT noted while it runs (not
+    raised in a callback, where it would be lost) and raised again when it
+    has returned, to whatever handler was there."""
+    held = []
+    if signal.getsignal(signal.SIGINT) is None:  # a handler not set from Python: left alone
+        return call()
+    try:
+        previous = signal.signal(signal.SIGINT, lambda number, _frame: held.append(number))
+    except ValueError:  # not the main interpreter's main thread
+        return call()
+    try:
+        return call()
+    finally:
+        signal.signal(signal.SIGINT, previous)
+        if held:
+            signal.raise_signal(signal.SIGINT)
+
+
+def interruptible(call, long=True):
     """call(), run on a thread of its own while the main thread waits for it:
     Python acts on Ctrl+C only between its own steps, never inside a C call
     nor in a callback from one (where the KeyboardInterrupt would be printed
     and dropped), so the main thread waits where it can be interrupted. The
     KeyboardInterrupt is raised at once; the batch under way ends on its
-    thread and frees its table, and no further batch starts."""
+    thread and frees its table, and no further batch starts. A short call
+    (`long` false) is made on this thread, with Ctrl+C held back until it
+    returns: a thread would cost more than the wait."""
     if threading.current_thread() is not threading.main_thread():
         return call()
+    if not long:
+        return _signals_held(call)
     outcome = []
 
     def work():
@@ -302,7 +337,9 @@ def read_batches(paths, kind, jobs, progress, each_batch=None):
                     if table:
                         library.readquib_table_free(table)
 
-            columns = interruptible(read_batch)
+            columns = interruptible(read_batch, long=len(batch) >= SHORT_BATCH)
+            if meter.failure is not None:
+                raise meter.failure
             if each_batch is not None:
                 each_batch(columns, start)
             parts.append(columns)

@@ -21,10 +21,16 @@ import sys, readquib, readquib._table as t
 t.PROGRESS_AFTER = 0
 how, count = sys.argv[2], int(sys.argv[3])
 paths = [sys.argv[1]] * count
-print("ready", flush=True)
 if how == "dask":
     import readquib.dask
+print("ready", flush=True)
+if how == "dask":
     readquib.dask.read_frame(paths, files_per_partition=4096).compute(scheduler="threads")
+elif how == "short":
+    # Batches short enough to be read on the calling thread, with their
+    # progress callback, where the interrupt lands.
+    for start in range(0, count, 100):
+        readquib.read_many(paths[start : start + 100], progress=True)
 elif how == "to_frame":
     readquib.to_frame(paths)
 else:
@@ -34,7 +40,7 @@ print("finished", flush=True)
 
 
 @pytest.mark.skipif(sys.platform == "win32", reason="SIGINT")
-@pytest.mark.parametrize("how", ["default", "shown", "hidden", "to_frame", "dask"])
+@pytest.mark.parametrize("how", ["default", "shown", "hidden", "short", "to_frame", "dask"])
 def test_ctrl_c_stops_a_long_read(how):
     if how == "dask":
         pytest.importorskip("dask.dataframe")

@@ -46,7 +46,7 @@ rm -rf "$unpacked"
 mkdir -p "$unpacked/host"
 (cd "$unpacked" && cmake -E tar xf "$zip")
 kit=$unpacked/ReadQUIBUtil-$version-win64
-for file in bin/ReadQUIBUtil.dll lib/ReadQUIBUtil.lib include/ReadQUIBUtil.h \
+for file in bin/ReadQUIBUtil.dll lib/ReadQUIBUtil.lib include/ReadQUIBUtil.h bin/ReadQUIBUtil.pdb bin/ReadQUIBUtilC.pdb \
             bin/ReadQUIBUtilC.dll lib/ReadQUIBUtilC.lib include/ReadQUIBUtilC.h include/ReadQUIBUtil.cs \
             lib/cmake/ReadQUIBUtil/ReadQUIBUtilConfig.cmake; do
     [[ -f $kit/$file ]] || { echo "the ZIP lacks $file" >&2; exit 1; }
@@ -85,6 +85,33 @@ cmp -s "$consumer/bin/ReadQUIBUtil.dll" "$kit/bin/ReadQUIBUtil.dll" ||
 "${wine_env[@]}" "$wine64" "$consumer/bin/host.exe" "$root/examples" "$root/tests/msvc/expected_exports.txt" \
     "$consumer/stdout.txt"
 echo "find_package on the ZIP serves a CMake host"
+
+# The same project in its Debug configuration: the package hands it the
+# Release DLLs and warns, unless the project keeps the release runtime
+# (/MD) in Debug too; so kept, the Debug host runs on them.
+debug_host=$unpacked/cmake-host-debug
+configure_debug_host() {
+    rm -rf "$debug_host"
+    cmake -S "$root/tests/msvc/consumer" -B "$debug_host" -DCMAKE_BUILD_TYPE=Debug \
+          -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/clang-msvc-x86_64.cmake" \
+          -DCMAKE_PREFIX_PATH="$kit" -DREADQUIB_SOURCE_DIR="$root" "$@" > "$unpacked/debug-host.out" 2>&1
+    tr -s ' \n' ' ' < "$unpacked/debug-host.out"
+}
+if ! configure_debug_host | grep -q "ReadQUIBUtil: the Debug configuration gets the Release DLLs"; then
+    cat "$unpacked/debug-host.out" >&2
+    echo "the CMake package hands a Debug configuration the Release DLLs without a warning" >&2
+    exit 1
+fi
+said=$(configure_debug_host -DCMAKE_MSVC_RUNTIME_LIBRARY=MultiThreadedDLL)
+if grep -q "CMake Warning" <<< "$said" || ! grep -q "uses the Release DLLs, with /MD as they do" <<< "$said"; then
+    cat "$unpacked/debug-host.out" >&2
+    echo "the CMake package does not take a Debug configuration with /MD as it is" >&2
+    exit 1
+fi
+cmake --build "$debug_host" >/dev/null
+"${wine_env[@]}" "$wine64" "$debug_host/bin/host.exe" "$root/examples" "$root/tests/msvc/expected_exports.txt" \
+    "$debug_host/stdout.txt"
+echo "a Debug configuration with /MD runs on the Release DLLs; without /MD the package warns"
 
 # readquib.exe from the unpacked ZIP, next to the ZIP's DLLs alone: its
 # workbooks cell for cell against the Linux tool's, lists in every

@@ -1,54 +1,21 @@
 #include "intout/TextLine.h"
 
+#include <stdlib.h>
 #include <string.h>
 
-#if !defined(_WIN32) && defined(__SSE2__)
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace readquib {
-
-#if defined(_WIN32)
-
-// The runtime's own text-mode stream does every translation.
-bool ReadTextLine(FILE* stream, LineBuffer& line)
-{
-    memset(line, 0, kColumnsEnd + 1);
-    return fgets(line, static_cast<int>(kLineBufferSize), stream) != nullptr;
-}
-
-bool ReadLineStartingWith(FILE* stream, const char* prefix, size_t compared, LineBuffer& line)
-{
-    do {
-        if (!ReadTextLine(stream, line)) {
-            return false;
-        }
-    } while (strncmp(line, prefix, compared) != 0);
-    return true;
-}
-
-#else
 
 namespace {
 
 constexpr char kEndOfText = 0x1A;
 constexpr size_t kMaxChars = kLineBufferSize - 1;
 
-// The bytes that the stream has buffered and not yet delivered, scanned in
-// place: glibc keeps them between the public read pointers of its FILE, and
-// moving the read pointer is what its own getc does. Elsewhere the window is
-// always empty and every byte goes through getc_unlocked: the portable
-// branch, which READQUIB_LINE_LAYER_PORTABLE also builds on glibc, so that
-// the tests prove it there.
-#if defined(__GLIBC__) && !defined(READQUIB_LINE_LAYER_PORTABLE)
-inline const char* WindowBegin(FILE* stream) { return stream->_IO_read_ptr; }
-inline const char* WindowEnd(FILE* stream) { return stream->_IO_read_end; }
-inline void Consume(FILE* stream, const char* to) { stream->_IO_read_ptr = const_cast<char*>(to); }
-#else
-inline const char* WindowBegin(FILE*) { return nullptr; }
-inline const char* WindowEnd(FILE*) { return nullptr; }
-inline void Consume(FILE*, const char*) {}
-#endif
+// The inputs attached on this thread, the latest first.
+thread_local OwnedInput* t_owned = nullptr;
 
 // The first LF, CR or 0x1A in [p, end), or end.
 inline const char* FindLineByte(const char* p, const char* end)
@@ -75,6 +42,43 @@ inline const char* FindLineByte(const char* p, const char* end)
     return end;
 }
 
+// The first byte `c` or 0x1A in [p, end), or null: one pass, 64 bytes a
+// step, over the bytes between markers. With glibc, whose memchr is faster
+// than this even twice over, the caller has cut [p, end) before the first
+// 0x1A already, and memchr looks for `c` alone; the Windows runtimes' memchr
+// can go a byte at a time.
+inline const char* FindByteOrEndOfText(const char* p, const char* end, char c)
+{
+#if defined(__GLIBC__)
+    return static_cast<const char*>(memchr(p, c, static_cast<size_t>(end - p)));
+#elif defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    const __m128i eot = _mm_set1_epi8(kEndOfText);
+    auto hits = [&](const char* at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_or_si128(_mm_cmpeq_epi8(bytes, wanted), _mm_cmpeq_epi8(bytes, eot));
+    };
+    for (; end - p >= 64; p += 64) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(hits(p), hits(p + 16)), _mm_or_si128(hits(p + 32), hits(p + 48)));
+        if (_mm_movemask_epi8(any) != 0) {
+            break;
+        }
+    }
+    for (; end - p >= 16; p += 16) {
+        const int mask = _mm_movemask_epi8(hits(p));
+        if (mask != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == c || *p == kEndOfText) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
 // Where the last line at or before q begins, given that one begins at
 // `from` (at most q) and that no 0x1A lies between them. A line begins after
 // each LF and 255 characters after a line's beginning when no LF comes first;
@@ -84,121 +88,124 @@ inline const char* FindLineByte(const char* p, const char* end)
 // prefix and no line that does is missed.
 const char* LastLineStart(const char* from, const char* q)
 {
-#if defined(__GLIBC__)
-    const void* lf = memrchr(from, '\n', static_cast<size_t>(q - from));
-    const char* start = lf != nullptr ? static_cast<const char*>(lf) + 1 : from;
-#else
     const char* start = q;
     while (start > from && start[-1] != '\n') {
         --start;
     }
-#endif
     return start + static_cast<size_t>(q - start) / kMaxChars * kMaxChars;
 }
 
-// Takes one byte through getc_unlocked, refilling the stream's buffer when it
-// is empty, and looks one byte past a CR. Returns whether the line goes on.
-bool TakeByte(FILE* stream, LineBuffer& line, size_t& length)
+// Takes what the line still has room for out of the input's buffered bytes,
+// which are not empty. Returns whether the line goes on.
+bool TakeBuffered(OwnedInput& in, LineBuffer& line, size_t& length)
 {
-    int c = getc_unlocked(stream);
-    if (c == EOF) {
-        return false;
-    }
-    if (c == kEndOfText) {
-        // Pushed back, so that every later read stops here again.
-        ungetc(c, stream);
-        return false;
-    }
-    if (c == '\r') {
-        const int next = getc_unlocked(stream);
-        if (next == '\n') {
-            c = '\n';
-        } else if (next != EOF) {
-            ungetc(next, stream);
-        }
-    }
-    line[length++] = static_cast<char>(c);
-    return c != '\n';
-}
-
-// Takes what the line still has room for out of the buffered bytes
-// [p, end), which are not empty. Returns whether the line goes on.
-bool TakeFromWindow(FILE* stream, const char* p, const char* end, LineBuffer& line, size_t& length)
-{
+    const char* const p = in.data + in.begin;
+    const char* const end = in.data + in.end;
     const size_t room = kMaxChars - length;
-    const char* stop = static_cast<size_t>(end - p) > room ? p + room : end;
-    const char* hit = FindLineByte(p, stop);
+    const char* const stop = static_cast<size_t>(end - p) > room ? p + room : end;
+    const char* const hit = FindLineByte(p, stop);
     memcpy(line + length, p, static_cast<size_t>(hit - p));
     length += static_cast<size_t>(hit - p);
+    in.begin = static_cast<size_t>(hit - in.data);
     if (hit == stop) {
-        Consume(stream, hit);
         return true;
     }
     if (*hit == '\n') {
         line[length++] = '\n';
-        Consume(stream, hit + 1);
+        ++in.begin;
         return false;
     }
     if (*hit == kEndOfText) {
-        // Left in the stream: every later read stops here again.
-        Consume(stream, hit);
+        in.endOfText = true;
         return false;
     }
-    if (hit + 1 < end) {
-        if (hit[1] == '\n') {
-            line[length++] = '\n';
-            Consume(stream, hit + 2);
-            return false;
-        }
-        line[length++] = '\r';
-        Consume(stream, hit + 1);
-        return true;
+    // A CR: whether an LF follows is known only once the byte after it is
+    // buffered.
+    if (in.begin + 1 == in.end) {
+        in.Fill();
     }
-    // A CR as the last buffered byte: whether an LF follows is known only
-    // after the refill.
-    Consume(stream, hit);
-    return TakeByte(stream, line, length);
+    if (in.begin + 1 < in.end && in.data[in.begin + 1] == '\n') {
+        line[length++] = '\n';
+        in.begin += 2;
+        return false;
+    }
+    line[length++] = '\r';
+    ++in.begin;
+    return true;
+}
+
+bool ReadBufferedLine(OwnedInput& in, LineBuffer& line)
+{
+    size_t length = 0;
+    bool more = true;
+    while (more && length < kMaxChars && !in.endOfText) {
+        if (in.begin == in.end && !in.Fill()) {
+            break;
+        }
+        more = TakeBuffered(in, line, length);
+    }
+    const size_t zeroTo = length > kColumnsEnd ? length + 1 : kColumnsEnd + 1;
+    memset(line + length, 0, zeroTo - length);
+    return length > 0;
 }
 
 // Passes over the lines (pieces of at most 255 characters) that lie in the
-// stream's buffer and do not begin with the `compared` bytes of `prefix`,
+// input's buffer and do not begin with the `compared` bytes of `prefix`,
 // which hold no LF, CR, 0x1A or zero byte: such a line begins with the
 // prefix exactly when its bytes in the buffer do. Rather than line by line,
 // it looks for the prefix's bytes and then tells whether a line begins there.
 // Stops before the first line that begins with the prefix, else at the last
 // line that begins in the buffer before its end or a 0x1A.
-void PassOverLines(FILE* stream, const char* prefix, size_t compared)
+void PassOverLines(OwnedInput& in, const char* prefix, size_t compared)
 {
-    flockfile(stream);
-    const char* const begin = WindowBegin(stream);
-    const char* const end = WindowEnd(stream);
-    if (begin < end) {
-        // Nothing from a 0x1A on is ever delivered.
-        const void* endOfText = memchr(begin, kEndOfText, static_cast<size_t>(end - begin));
-        const char* const limit = endOfText != nullptr ? static_cast<const char*>(endOfText) : end;
-        // The prefix's second byte (the percent sign of a marker) is rare
-        // in the lines between sections; the search looks for it.
-        const size_t key = compared > 1 ? 1 : 0;
-        const char* lineStart = begin;
-        const char* found = nullptr;
-        for (const char* from = begin; found == nullptr && static_cast<size_t>(limit - from) > key;) {
-            const void* hit = memchr(from + key, prefix[key], static_cast<size_t>(limit - from) - key);
-            if (hit == nullptr) {
+    if (in.endOfText) {
+        return;
+    }
+    const char* const begin = in.data + in.begin;
+    const char* const end = in.data + in.end;
+    if (begin >= end) {
+        return;
+    }
+    // The prefix's second byte (the percent sign of a marker) is rare in
+    // the lines between sections; the search looks for it, and for a 0x1A,
+    // from which nothing is ever delivered. A candidate reaching past a 0x1A
+    // differs from the prefix, which holds none.
+    const size_t key = compared > 1 ? 1 : 0;
+    // When the byte after a found key byte is the key byte again (the second
+    // percent sign of a marker), no candidate begins at the found one unless
+    // the prefix's first byte is the key byte too: the search then goes on
+    // after both.
+    const bool skipRepeat = key == 1 && prefix[0] != prefix[1];
+    const char* lineStart = begin;
+    const char* found = nullptr;
+    const char* limit = end;
+#if defined(__GLIBC__)
+    if (const void* endOfText = memchr(begin, kEndOfText, static_cast<size_t>(end - begin))) {
+        limit = static_cast<const char*>(endOfText);
+    }
+#endif
+    for (const char* from = begin; static_cast<size_t>(limit - from) > key;) {
+        const char* const hit = FindByteOrEndOfText(from + key, limit, prefix[key]);
+        if (hit == nullptr) {
+            break;
+        }
+        if (*hit == kEndOfText) {
+            limit = hit;
+            break;
+        }
+        const char* candidate = hit - key;
+        if (static_cast<size_t>(limit - candidate) >= compared && candidate[0] == prefix[0] &&
+            memcmp(candidate, prefix, compared) == 0) {
+            lineStart = LastLineStart(lineStart, candidate);
+            if (lineStart == candidate) {
+                found = candidate;
                 break;
             }
-            const char* candidate = static_cast<const char*>(hit) - key;
-            if (static_cast<size_t>(limit - candidate) >= compared &&
-                memcmp(candidate, prefix, compared) == 0) {
-                lineStart = LastLineStart(lineStart, candidate);
-                if (lineStart == candidate) {
-                    found = candidate;
-                }
-            }
-            from = candidate + 1;
         }
-        Consume(stream, found != nullptr ? found : LastLineStart(lineStart, limit));
+        from = skipRepeat && hit + 1 < limit && hit[1] == prefix[key] ? candidate + 2 : candidate + 1;
     }
-    funlockfile(stream);
+    const char* const to = found != nullptr ? found : LastLineStart(lineStart, limit);
+    in.begin = static_cast<size_t>(to - in.data);
 }
 
 bool IsPlainPrefix(const char* prefix, size_t compared)
@@ -214,36 +221,243 @@ bool IsPlainPrefix(const char* prefix, size_t compared)
     return true;
 }
 
-}  // namespace
+#if defined(_WIN32)
 
-// Delivers from the stream's buffer in place, and byte by byte through
-// getc_unlocked where the buffer runs out, so that nothing beyond the
-// delivered line leaves the stream: a host, or the next section load, reads
-// on right after it.
-bool ReadTextLine(FILE* stream, LineBuffer& line)
+// A host's stream: the runtime's own text mode does every translation.
+bool ReadRuntimeLine(FILE* stream, LineBuffer& line)
 {
-    size_t length = 0;
-    bool more = true;
-    flockfile(stream);
-    while (more && length < kMaxChars) {
-        const char* p = WindowBegin(stream);
-        const char* end = WindowEnd(stream);
-        more = p < end ? TakeFromWindow(stream, p, end, line, length) : TakeByte(stream, line, length);
+    memset(line, 0, kColumnsEnd + 1);
+    return fgets(line, static_cast<int>(kLineBufferSize), stream) != nullptr;
+}
+
+int ReadRuntimeLineStartingWith(FILE* stream, const char* prefix, size_t compared, LineBuffer& line)
+{
+    if (!ReadRuntimeLine(stream, line)) {
+        return -1;
     }
-    funlockfile(stream);
+    return strncmp(line, prefix, compared) == 0 ? 1 : 0;
+}
+
+#else
+
+// The next character of a host's stream by the text-mode rules, through
+// getc_unlocked, or EOF: CR LF gives LF (a CR is looked past one byte, put
+// back when it is not LF), and a 0x1A is put back, so that every later read
+// stops at it again.
+inline int NextChar(FILE* stream)
+{
+    const int c = getc_unlocked(stream);
+    // Every byte the rules treat apart is at most 0x1A.
+    if (c > kEndOfText) {
+        return c;
+    }
+    if (c == kEndOfText) {
+        ungetc(c, stream);
+        return EOF;
+    }
+    if (c == '\r') {
+        const int next = getc_unlocked(stream);
+        if (next == '\n') {
+            return '\n';
+        }
+        if (next != EOF) {
+            ungetc(next, stream);
+        }
+    }
+    return c;
+}
+
+// Zeroes what the read did not deliver, up to the last column at least.
+inline void ZeroAfter(LineBuffer& line, size_t length)
+{
     const size_t zeroTo = length > kColumnsEnd ? length + 1 : kColumnsEnd + 1;
     memset(line + length, 0, zeroTo - length);
+}
+
+// A host's stream, character by character, with the text-mode rules applied
+// here, so that nothing beyond the delivered line leaves the stream: the
+// host, or the next section load, reads on right after it.
+bool ReadRuntimeLine(FILE* stream, LineBuffer& line)
+{
+    size_t length = 0;
+    flockfile(stream);
+    while (length < kMaxChars) {
+        const int c = NextChar(stream);
+        if (c == EOF) {
+            break;
+        }
+        line[length++] = static_cast<char>(c);
+        if (c == '\n') {
+            break;
+        }
+    }
+    funlockfile(stream);
+    ZeroAfter(line, length);
     return length > 0;
+}
+
+// Reads the next line of a host's stream as ReadRuntimeLine does, and
+// whether its first `compared` characters are those of `prefix` (which has
+// that many, none of them zero); a line that differs is passed over without
+// being kept. 1: it begins with the prefix and is in `line`; 0: it does not;
+// -1: no character was left (`line` zeroed).
+int ReadRuntimeLineStartingWith(FILE* stream, const char* prefix, size_t compared, LineBuffer& line)
+{
+    size_t length = 0;
+    bool same = true;
+    bool more = true;
+    flockfile(stream);
+    // While the line is the prefix so far, kept.
+    while (same && length < kMaxChars) {
+        const int c = NextChar(stream);
+        if (c == EOF) {
+            more = false;
+            break;
+        }
+        same = length >= compared || static_cast<char>(c) == prefix[length];
+        line[length++] = static_cast<char>(c);
+        if (c == '\n') {
+            more = false;
+            break;
+        }
+    }
+    // Once it differs, its rest passed over.
+    if (!same) {
+        while (more && length < kMaxChars) {
+            const int c = NextChar(stream);
+            more = c != EOF && c != '\n';
+            length += c != EOF ? 1 : 0;
+        }
+    }
+    funlockfile(stream);
+    if (length == 0) {
+        ZeroAfter(line, 0);
+        return -1;
+    }
+    if (!same || length < compared) {
+        return 0;
+    }
+    ZeroAfter(line, length);
+    return 1;
+}
+
+#endif
+
+}  // namespace
+
+bool OwnedInput::Attach(FILE* stream, size_t bufferSize, size_t largestSize)
+{
+    Detach();
+    data = static_cast<char*>(malloc(bufferSize > 2 ? bufferSize : 2));
+    if (data == nullptr) {
+        return false;
+    }
+    largest_ = largestSize;
+    filled_ = false;
+    // Every read of the file is one of the buffer's: the runtime's own
+    // buffer would only copy the bytes once more.
+    setvbuf(stream, nullptr, _IONBF, 0);
+    file = stream;
+    size = bufferSize > 2 ? bufferSize : 2;
+    begin = end = 0;
+    atEnd = endOfText = false;
+    next_ = t_owned;
+    t_owned = this;
+    attached_ = true;
+    return true;
+}
+
+void OwnedInput::Detach()
+{
+    if (attached_) {
+        for (OwnedInput** link = &t_owned; *link != nullptr; link = &(*link)->next_) {
+            if (*link == this) {
+                *link = next_;
+                break;
+            }
+        }
+        attached_ = false;
+    }
+    free(data);
+    data = nullptr;
+    file = nullptr;
+    size = begin = end = 0;
+}
+
+void OwnedInput::Rewind()
+{
+    rewind(file);
+    begin = end = 0;
+    atEnd = endOfText = false;
+}
+
+OwnedInput* OwnedInput::Find(FILE* stream)
+{
+    for (OwnedInput* in = t_owned; in != nullptr; in = in->next_) {
+        if (in->file == stream) {
+            return in;
+        }
+    }
+    return nullptr;
+}
+
+bool OwnedInput::Fill()
+{
+    if (atEnd) {
+        return false;
+    }
+    if (begin > 0) {
+        memmove(data, data + begin, end - begin);
+        end -= begin;
+        begin = 0;
+    }
+    // A file that filled the buffer is a large one: larger reads from here
+    // on (a small one is read without the cost of a large buffer).
+    if (filled_ && largest_ > size) {
+        if (char* larger = static_cast<char*>(realloc(data, largest_))) {
+            data = larger;
+            size = largest_;
+        }
+        largest_ = 0;
+    }
+    if (end == size) {
+        return true;
+    }
+    const size_t wanted = size - end;
+    const size_t got = fread(data + end, 1, wanted, file);
+    if (got == 0) {
+        atEnd = true;
+        return false;
+    }
+    filled_ = got == wanted;
+    end += got;
+    return true;
+}
+
+bool ReadTextLine(FILE* stream, LineBuffer& line)
+{
+    if (OwnedInput* in = OwnedInput::Find(stream)) {
+        return ReadBufferedLine(*in, line);
+    }
+    return ReadRuntimeLine(stream, line);
 }
 
 bool ReadLineStartingWith(FILE* stream, const char* prefix, size_t compared, LineBuffer& line)
 {
+    OwnedInput* const in = OwnedInput::Find(stream);
     const bool plain = IsPlainPrefix(prefix, compared);
     for (;;) {
-        if (plain) {
-            PassOverLines(stream, prefix, compared);
+        if (in == nullptr && plain) {
+            const int read = ReadRuntimeLineStartingWith(stream, prefix, compared, line);
+            if (read != 0) {
+                return read > 0;
+            }
+            continue;
         }
-        if (!ReadTextLine(stream, line)) {
+        if (in != nullptr && plain) {
+            PassOverLines(*in, prefix, compared);
+        }
+        if (!(in != nullptr ? ReadBufferedLine(*in, line) : ReadRuntimeLine(stream, line))) {
             return false;
         }
         if (strncmp(line, prefix, compared) == 0) {
@@ -251,7 +465,5 @@ bool ReadLineStartingWith(FILE* stream, const char* prefix, size_t compared, Lin
         }
     }
 }
-
-#endif
 
 }  // namespace readquib

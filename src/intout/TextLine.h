@@ -17,12 +17,62 @@ constexpr size_t kColumnsEnd = kColumnWidth * kColumnCount;
 
 using LineBuffer = char[kLineBufferSize];
 
+// A file the library opened itself, in binary mode, read through a buffer of
+// the library's own: the line reads below apply the text-mode rules to its
+// bytes, the same on every platform. While attached, it is known to the
+// calling thread by its FILE*, so that the section loads, which are handed
+// the FILE*, read through the buffer; a FILE* that is not attached (a host's
+// own stream) is read through the runtime's calls.
+class OwnedInput {
+public:
+    static constexpr size_t kDefaultBufferSize = 64 * 1024;
+
+    OwnedInput() = default;
+    ~OwnedInput() { Detach(); }
+    OwnedInput(const OwnedInput&) = delete;
+    OwnedInput& operator=(const OwnedInput&) = delete;
+
+    // Takes over reading `file` (opened in binary mode, nothing read yet) on
+    // the calling thread, with a buffer of `bufferSize` bytes that grows to
+    // `largestSize` once a read has filled it. False when the buffer cannot
+    // be had.
+    bool Attach(FILE* file, size_t bufferSize = kDefaultBufferSize, size_t largestSize = 0);
+    // Forgets the file (which the caller closes) and frees the buffer.
+    void Detach();
+    // Back to the file's beginning: rewinds it and forgets what was buffered.
+    void Rewind();
+
+    // The input attached to `file` on the calling thread, or null.
+    static OwnedInput* Find(FILE* file);
+
+    // What the line layer works on: the bytes buffered and not yet
+    // delivered are [begin, end) of data.
+    FILE* file = nullptr;
+    char* data = nullptr;
+    size_t size = 0;
+    size_t begin = 0;
+    size_t end = 0;
+    bool atEnd = false;      // the file gave no more bytes
+    bool endOfText = false;  // a 0x1A was reached: nothing from it on is delivered
+
+    // Moves the bytes not delivered to the buffer's front and reads more
+    // behind them. False when the file gave nothing more.
+    bool Fill();
+
+private:
+    OwnedInput* next_ = nullptr;
+    size_t largest_ = 0;
+    bool filled_ = false;  // the last read filled the buffer
+    bool attached_ = false;
+};
+
 // Reads the next line: the characters up to and including the next LF, or the
 // first 255 characters of a longer line, whose rest comes with the next read.
 // CR LF arrives as LF, a lone CR unchanged, and byte 0x1A ends the input for
 // good. Every byte of the buffer below kColumnsEnd that the read did not
 // deliver is zero, so columns never show an earlier line. Returns false when
-// no character is left. Consumes no more of the stream than it delivers.
+// no character is left. A stream that is not an OwnedInput's is read through
+// the runtime, consuming no more of it than the read delivers.
 bool ReadTextLine(FILE* stream, LineBuffer& line);
 
 // Reads lines as ReadTextLine does until one whose first `compared`

@@ -10,20 +10,6 @@ namespace readquib {
 
 namespace {
 
-// A load reads its file once from start to end: a larger buffer takes it in
-// with fewer, larger reads. It stays below the allocator's threshold for
-// mapping memory of its own, so a host that loads many small files reuses it.
-// READQUIB_STREAM_BUFFER_SIZE sets it at build time; 0, the choice on
-// Windows, keeps the runtime's own.
-#if !defined(READQUIB_STREAM_BUFFER_SIZE)
-#if defined(_WIN32)
-#define READQUIB_STREAM_BUFFER_SIZE 0
-#else
-#define READQUIB_STREAM_BUFFER_SIZE (64 * 1024)
-#endif
-#endif
-constexpr size_t kStreamBufferSize = READQUIB_STREAM_BUFFER_SIZE;
-
 // The Windows runtime refuses to open a folder; elsewhere it opens and only
 // the first read fails, so it is refused here the same way.
 bool IsDirectory(FILE* stream)
@@ -36,6 +22,11 @@ bool IsDirectory(FILE* stream)
     return fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode);
 #endif
 }
+
+// The library's buffer for a file: 64 KiB, which holds a small file whole,
+// grown to 1 MiB a read once a read has filled it.
+constexpr size_t kBufferSize = 64 * 1024;
+constexpr size_t kLargestBufferSize = 1024 * 1024;
 
 #if defined(_WIN32)
 // The Windows runtime refuses a folder with EACCES: told apart here.
@@ -62,7 +53,7 @@ FILE* OpenByName(const char* path, PathForm form, int& error)
         if (!Utf8ToUtf16(path, wide, units)) {
             error = EILSEQ;
         } else {
-            stream = _wfopen(wide, L"r");
+            stream = _wfopen(wide, L"rb");
             error = stream == nullptr ? WhyNotOpened(wide, &_wstat64) : 0;
         }
         free(wide);
@@ -71,7 +62,7 @@ FILE* OpenByName(const char* path, PathForm form, int& error)
 #else
     (void)form;
 #endif
-    FILE* stream = fopen(path, "r");
+    FILE* stream = fopen(path, "rb");
 #if defined(_WIN32)
     error = stream == nullptr ? WhyNotOpened(path, &_stat64) : 0;
 #else
@@ -84,10 +75,10 @@ FILE* OpenByName(const char* path, PathForm form, int& error)
 
 InputFile::~InputFile()
 {
+    input_.Detach();
     if (stream_ != nullptr) {
         fclose(stream_);
     }
-    free(buffer_);
 }
 
 bool InputFile::Open(const char* path, PathForm form)
@@ -105,13 +96,36 @@ bool InputFile::Open(const char* path, PathForm form)
     if (stream_ == nullptr) {
         return false;
     }
-    if (kStreamBufferSize > 0) {
-        buffer_ = static_cast<char*>(malloc(kStreamBufferSize));
-        if (buffer_ != nullptr) {
-            setvbuf(stream_, buffer_, _IOFBF, kStreamBufferSize);
-        }
+    if (!input_.Attach(stream_, kBufferSize, kLargestBufferSize)) {
+        fclose(stream_);
+        stream_ = nullptr;
+        error_ = ENOMEM;
+        return false;
     }
     return true;
+}
+
+bool InputFile::Adopt(FILE* stream, bool binary)
+{
+    input_.Detach();
+    if (stream_ != nullptr) {
+        fclose(stream_);
+    }
+    stream_ = stream;
+    if (binary && !input_.Attach(stream_, kBufferSize, kLargestBufferSize)) {
+        error_ = ENOMEM;
+        return false;
+    }
+    return true;
+}
+
+void InputFile::Rewind()
+{
+    if (input_.file != nullptr) {
+        input_.Rewind();
+    } else if (stream_ != nullptr) {
+        rewind(stream_);
+    }
 }
 
 bool Utf8ToUtf16(const char* text, wchar_t* out, size_t size)

@@ -1,10 +1,14 @@
-// The rules by which every read opens its INTOUT file: for reading only, in
-// text mode (mode "r"); a null path or a folder counts as a file that cannot
+// The rules by which every read opens its INTOUT file: for reading only, by
+// the path as given, with no sharing restriction, in binary mode ("rb"), and
+// read through the library's own buffer, which applies the text-mode rules
+// (intout/TextLine.h); a null path or a folder counts as a file that cannot
 // be opened.
 #ifndef READQUIB_READ_INPUTFILE_H
 #define READQUIB_READ_INPUTFILE_H
 
 #include <stdio.h>
+
+#include "intout/TextLine.h"
 
 namespace readquib {
 
@@ -25,16 +29,24 @@ public:
     // UTF-8 path that is not UTF-8).
     bool Open(const char* path, PathForm form);
 
-    // Takes a stream opened elsewhere, to be closed here.
-    void Adopt(FILE* stream) { stream_ = stream; }
+    // Takes a stream opened elsewhere, to be closed here; with `binary`, a
+    // stream of the file's bytes as they are (such as a copy of an opened
+    // file), read through the library's own buffer as an opened file is,
+    // else a stream that the runtime has already given its text mode (such
+    // as a copy of a host's standard input), read through the runtime.
+    // False, with ENOMEM in Error(), when the buffer cannot be had.
+    bool Adopt(FILE* stream, bool binary);
+
+    // Back to the file's beginning.
+    void Rewind();
 
     FILE* Stream() const { return stream_; }
     int Error() const { return error_; }
 
 private:
     FILE* stream_ = nullptr;
-    // Larger than the runtime's default; released after the stream.
-    char* buffer_ = nullptr;
+    // Detached before the stream is closed.
+    OwnedInput input_;
     int error_ = 0;
 };
 

@@ -188,6 +188,48 @@ TEST(Conversions, TruncatedCases)
     }
 }
 
+// What each conversion takes of a token, and whether it took the token
+// whole: only white space may follow what it took.
+TEST(Conversions, WhatTheConversionsTake)
+{
+    struct Case {
+        const char* token;
+        size_t integer;
+        size_t floating;
+        bool integerWhole;
+        bool floatingWhole;
+    };
+    const Case cases[] = {
+        {"          478", 13, 13, true, true},
+        {"  0.47800E+03", 3, 13, false, true},
+        {"  0.60960D+01", 3, 9, false, false},   // a D exponent: the mantissa only
+        {"    9,4387E+0", 5, 5, false, false},   // a decimal comma ends the number
+        {"*************", 0, 0, false, false},   // an overflow field: no number at all
+        {"      12.5 kg", 8, 10, false, false},  // trailing letters
+        {"  1.5E+02\n", 3, 9, false, true},      // the line end of the last column
+        {"1.5e", 1, 3, false, false},            // an exponent letter without digits
+        {"1.5E+", 1, 3, false, false},
+        {"0x1Ap-1", 1, 7, false, true},
+        {"0x", 1, 1, false, false},              // no hexadecimal digit: the 0 alone
+        {"  -INFINITY  ", 0, 11, false, true},
+        {"inf", 0, 3, false, true},
+        {"infin", 0, 3, false, false},
+        {"NaN(x_1)", 0, 8, false, true},
+        {"nan(x", 0, 3, false, false},           // an unclosed parenthesis is not taken
+        {"", 0, 0, true, true},                  // blank tokens read as 0, whole
+        {"             ", 0, 0, true, true},
+        {"  -", 0, 0, false, false},             // a lone sign
+        {"+12", 3, 3, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        EXPECT_EQ(readquib::IntegerTaken(c.token), c.integer);
+        EXPECT_EQ(readquib::FloatingTaken(c.token), c.floating);
+        EXPECT_EQ(readquib::OnlySpaceFrom(c.token, c.integer), c.integerWhole);
+        EXPECT_EQ(readquib::OnlySpaceFrom(c.token, c.floating), c.floatingWhole);
+    }
+}
+
 TEST(Conversions, TokenIsReadOnlyToItsEnd)
 {
     // A token is a view into the line; nothing past its end takes part.

@@ -95,6 +95,38 @@ void DeleteFrees()
     delete[] other;
 }
 
+// The stack probe, which a function whose frame is larger than a page calls
+// in its prologue with the frame's size in rax and its own arguments still
+// in rcx, rdx, r8 and r9: it must change none of them and leave rsp as it
+// was (it may use r10 and r11). Whether it touches every page in turn, as
+// Windows' guard page needs, cannot be seen here: Wine commits the stack
+// whatever the order.
+void StackProbeKeepsRegisters()
+{
+    const unsigned long long sizes[] = {8, 4096, 4096 + 24, 5 * 4096, 64 * 4096 + 16};
+    for (unsigned long long size : sizes) {
+        unsigned long long rax = size, rcx = 0x0123456789ABCDEFull, rdx = 0x1122334455667788ull;
+        unsigned long long r8In = 0x8877665544332211ull, r9In = 0xFEDCBA9876543210ull;
+        unsigned long long r8Out = 0, r9Out = 0, rspMoved = 1;
+        __asm__ volatile(
+            "movq %[r8In], %%r8\n\t"
+            "movq %[r9In], %%r9\n\t"
+            "movq %%rsp, %%r11\n\t"
+            "callq __chkstk\n\t"
+            "subq %%rsp, %%r11\n\t"
+            "movq %%r11, %[rspMoved]\n\t"
+            "movq %%r8, %[r8Out]\n\t"
+            "movq %%r9, %[r9Out]"
+            : "+a"(rax), "+c"(rcx), "+d"(rdx), [r8Out] "=m"(r8Out), [r9Out] "=m"(r9Out), [rspMoved] "=m"(rspMoved)
+            : [r8In] "m"(r8In), [r9In] "m"(r9In)
+            : "r8", "r9", "r10", "r11", "cc", "memory");
+        Check(rax == size, "the stack probe keeps rax, the frame's size");
+        Check(rcx == 0x0123456789ABCDEFull && rdx == 0x1122334455667788ull, "the stack probe keeps rcx and rdx");
+        Check(r8Out == r8In && r9Out == r9In, "the stack probe keeps r8 and r9");
+        Check(rspMoved == 0, "the stack probe leaves rsp to its caller");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -118,6 +150,7 @@ int main(int argc, char** argv)
     Check(argc < 1 || argv[argc] == nullptr, "argv ends with a null pointer");
 
     DeleteFrees();
+    StackProbeKeepsRegisters();
 
     // On standard output, which a pipe buffers: the line arrives only if
     // exit flushes the streams.

@@ -30,6 +30,7 @@ UNICODE_NAME = "Wärmetauscher Δτ 换热器.intout"
 # What the ZIP holds beside its CMake package and pkg-config file.
 KIT_FILES = [
     "bin/ReadQUIBUtil.dll", "bin/ReadQUIBUtilC.dll", "bin/readquib.exe",
+    "bin/ReadQUIBUtil.pdb", "bin/ReadQUIBUtilC.pdb",
     "lib/ReadQUIBUtil.lib", "lib/ReadQUIBUtilC.lib",
     "include/ReadQUIBUtil.h", "include/ReadQUIBUtilC.h",
     "lib/cmake/ReadQUIBUtil/ReadQUIBUtilConfig.cmake",
@@ -267,6 +268,22 @@ class Separators(unittest.TestCase):
         self.assertEqual(self.paths("wdata/deep/y.intout"), ["wdata\\deep\\y.intout"])
         self.assertEqual(self.paths("--files-from", "-", stdin=b"wdata/deep/y.intout\r\nwdata\\x.intout\r\n"),
                          ["wdata\\deep\\y.intout", "wdata\\x.intout"])
+
+
+    def test_compare_of_folders_typed_with_slashes(self):
+        os.makedirs(os.path.join(self.folder, "other", "deep"))
+        with open(os.path.join(ROOT, "examples", "shell-and-tube.intout")) as f:
+            longer = f.read().replace("0.60960E+01", "0.62000E+01")
+        with open(os.path.join(self.folder, "other", "deep", "y.intout"), "w", newline="") as f:
+            f.write(longer)
+        result = windows("compare", "--csv", "wdata/", "other", cwd=self.folder)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        rows = list(csv.reader(io.StringIO(result.stdout.decode("utf-8"), newline="")))
+        self.assertEqual([(r[0], r[1], r[2]) for r in rows[1:]],
+                         [("deep\\y.intout", "both", "geox_Tube_length"), ("x.intout", "a only", "")])
+        result = windows("compare", "wdata/x.intout", "other/deep/y.intout", cwd=self.folder)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertTrue(result.stdout.startswith(b"A: wdata\\x.intout\nB: other\\deep\\y.intout\n"), result.stdout)
 
 
 if __name__ == "__main__":

@@ -848,7 +848,7 @@ class Compare(unittest.TestCase):
 
         everything = json.loads(run("compare", "--json", "--all", a, b).stdout)
         self.assertEqual(everything["kind"], "nold")
-        self.assertEqual(len(everything["values"]), 22)
+        self.assertEqual(len(everything["values"]), len(listed_values("NOLD")))
         self.assertEqual(sum(v["differs"] for v in everything["values"]), 4)
         tubes = next(v for v in everything["values"] if v["name"] == "geox_Bundle_numtubes")
         self.assertEqual(tubes, {"name": "geox_Bundle_numtubes", "a": 100, "b": 100, "difference": 0.0,
@@ -1010,6 +1010,11 @@ class Hostile(unittest.TestCase):
                                 preexec_fn=lambda: os.close(2))
         self.assertEqual(result.returncode, 0)
         self.assertEqual(openpyxl.load_workbook(book)["nold"].max_row, 4)
+        # With no standard output, the output is lost, and said to be.
+        result = subprocess.run([TOOL, "--csv", cut], stderr=subprocess.PIPE, timeout=60,
+                                preexec_fn=lambda: os.close(1))
+        self.assertEqual((result.returncode, result.stderr.decode().splitlines()[-1]),
+                         (1, "readquib: write error: Bad file descriptor"))
         # With no standard input, "-" is an empty file, never another file's data.
         files = [folder.write("f%02d.intout" % i, nold_text(warnings=i)) for i in range(20)]
         for _ in range(5):
@@ -1055,10 +1060,10 @@ class Hostile(unittest.TestCase):
         self.assertEqual(records[1]["status"], "error")
         self.assertRegex(records[1]["problems"][0], r"^cannot (examine the entry|read the folder): File name too long")
 
-        # A folder that may be listed but not entered, for a user who is
-        # not its owner (root enters every folder: the test runs as nobody).
-        if os.geteuid() != 0 and os.getuid() != 0:
-            self.skipTest("needs root, to run the tool as another user")
+        # A folder that may be listed but not entered: mode 744 for a user
+        # who is not its owner (root enters every folder: then the tool runs
+        # as nobody), 644 for its owner.
+        root = os.geteuid() == 0
         shared = tempfile.mkdtemp(prefix="readquib-shared-")
         self.addCleanup(shutil.rmtree, shared, True)
         os.chmod(shared, 0o755)
@@ -1066,9 +1071,16 @@ class Hostile(unittest.TestCase):
         os.mkdir(closed)
         with open(os.path.join(closed, "x.intout"), "w") as f:
             f.write(nold_text())
-        os.chmod(closed, 0o744)
-        result = subprocess.run([TOOL, "--jsonl", shared], capture_output=True, timeout=60,
-                                preexec_fn=lambda: (os.setgid(65534), os.setuid(65534)))
+        os.chmod(closed, 0o744 if root else 0o644)
+        self.addCleanup(os.chmod, closed, 0o755)
+        as_user = (lambda: (os.setgid(65534), os.setuid(65534))) if root else None
+        try:
+            runs = subprocess.run([TOOL, "--version"], capture_output=True, timeout=60, preexec_fn=as_user)
+        except (OSError, subprocess.SubprocessError):
+            runs = None
+        if runs is None or runs.returncode != 0:
+            self.skipTest("the user nobody cannot run the tool where it was built")
+        result = subprocess.run([TOOL, "--jsonl", shared], capture_output=True, timeout=60, preexec_fn=as_user)
         self.assertEqual(result.returncode, 1, result.stderr)
         [record] = json_lines(result.stdout)
         self.assertEqual((record["path"], record["status"]), (os.path.join(closed, "x.intout"), "error"))

@@ -139,6 +139,53 @@ class WindowsWildcards(unittest.TestCase):
         self.assertEqual(self.paths("sub\\B.intout", "c.intout"), ["sub\\B.intout", "c.intout"])
 
 
+class Study(unittest.TestCase):
+    """summary, folder compare and a workbook on standard output, on Windows."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="readquib-windows-study-")
+        examples = os.path.join(ROOT, "examples")
+        for version in ("v1", "v2"):
+            os.makedirs(os.path.join(cls.folder, version, "sub"))
+            shutil.copy(os.path.join(examples, "plate-fin.intout"), os.path.join(cls.folder, version, "p.intout"))
+        shutil.copy(os.path.join(examples, "shell-and-tube.intout"), os.path.join(cls.folder, "v1", "sub", UNICODE_NAME))
+        with open(os.path.join(examples, "shell-and-tube.intout")) as f:
+            longer = f.read().replace("0.60960E+01", "0.62000E+01")
+        # The same name in other letter case: Windows names ignore it.
+        with open(os.path.join(cls.folder, "v2", "sub", UNICODE_NAME.upper()), "w") as f:
+            f.write(longer)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, True)
+
+    def test_folders_compare_by_their_paths(self):
+        result = run("compare", "--csv", "v1\\", "v2", cwd=self.folder)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        rows = list(csv.DictReader(io.StringIO(result.stdout.decode("utf-8"), newline="")))
+        self.assertEqual([(r["present"], r["name"]) for r in rows], [("both", "geox_Tube_length")])
+        self.assertEqual(rows[0]["path"].replace("\\", "/"), "sub/" + UNICODE_NAME)
+        self.assertEqual(run("compare", "--atol", "0.2", "v1", "v2", cwd=self.folder).returncode, 0)
+
+    def test_summary_names_its_files(self):
+        result = run("summary", "--json", "v1", cwd=self.folder)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        length = json.loads(result.stdout.decode("utf-8"))["kinds"]["nold"]["values"]["geox_Tube_length"]
+        self.assertEqual((length["count"], length["max"]), (1, 6.096))
+        self.assertEqual(length["max_path"].replace("\\", "/"), "v1/sub/" + UNICODE_NAME)
+
+    def test_a_workbook_on_standard_output(self):
+        result = run("--help", cwd=self.folder)
+        if b"not in this build" in result.stdout:
+            self.skipTest("readquib.exe without libxlsxwriter")
+        result = run("--xlsx", "-", "v1", cwd=self.folder)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout[:4], b"PK\x03\x04")
+        import zipfile
+        self.assertIn("xl/workbook.xml", zipfile.ZipFile(io.BytesIO(result.stdout)).namelist())
+
+
 if __name__ == "__main__":
     TOOL = os.path.abspath(sys.argv[1])
     EMULATOR = sys.argv[2:]

@@ -227,7 +227,10 @@ void WriteJson(Output& out, const Record& a, const Record& b, const std::vector<
 
 Input InputOf(const std::string& name)
 {
-    return {name, name == "-" ? Input::Origin::Stdin : Input::Origin::Named, ""};
+    if (name == "-") {
+        return {name, Input::Origin::Stdin, ""};
+    }
+    return {NativeSeparators(name), Input::Origin::Named, ""};
 }
 
 // Two records side by side: why they cannot be compared, or their lines
@@ -350,17 +353,6 @@ bool IsFolder(const std::string& name)
     return name != "-" && std::filesystem::is_directory(NativePath(name), ec);
 }
 
-// A name as names compare on a system that ignores their case.
-std::string Folded(std::string name)
-{
-    for (char& c : name) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return name;
-}
-
 // The files a folder walk takes, read, each with its path below the folder.
 struct Side {
     std::vector<Input> inputs;
@@ -368,8 +360,10 @@ struct Side {
     std::vector<std::string> relative;
 };
 
-void ReadSide(const std::string& folder, const Options& options, Side& side)
+void ReadSide(const std::string& given, const Options& options, Side& side)
 {
+    // The walk's paths have the system's separator, however the folder was typed.
+    const std::string folder = NativeSeparators(given);
     InputList list(options.globs);
     list.AddArgument(folder);
     side.inputs = list.Inputs();
@@ -402,14 +396,14 @@ int CompareFolders(const Options& options)
     ReadSide(folderB, options, b);
     std::map<std::string, std::size_t> inB;
     for (std::size_t i = 0; i < b.relative.size(); ++i) {
-        inB.emplace(NamesIgnoreCase() ? Folded(b.relative[i]) : b.relative[i], i);
+        inB.emplace(CaseFolded(b.relative[i]), i);
     }
     std::vector<Pair> pairs;
     // Files on one side only, by their path below the folder.
     std::vector<std::string> onlyA, onlyB;
     std::vector<char> matchedB(b.records.size(), 0);
     for (std::size_t i = 0; i < a.records.size(); ++i) {
-        const auto found = inB.find(NamesIgnoreCase() ? Folded(a.relative[i]) : a.relative[i]);
+        const auto found = inB.find(CaseFolded(a.relative[i]));
         if (found == inB.end()) {
             onlyA.push_back(a.relative[i]);
             continue;

@@ -141,6 +141,24 @@ bool ExpandWildcards(const std::string& pattern, std::vector<std::string>& names
 
 bool NamesIgnoreCase() { return true; }
 
+std::string CaseFolded(const std::string& name)
+{
+    // As the file system compares names: every letter in upper case (the
+    // invariant mapping, as kernel32 gives it).
+    const std::wstring wide = Wide(name);
+    if (wide.empty()) {
+        return name;
+    }
+    std::wstring upper(wide.size(), L'\0');
+    const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()),
+                                     upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0);
+    if (length <= 0) {
+        return name;
+    }
+    upper.resize(static_cast<std::size_t>(length));
+    return Utf8(upper);
+}
+
 bool NamesAreUtf8() { return true; }
 
 std::string NativeSeparators(std::string name)
@@ -197,8 +215,10 @@ void PrepareStandardStreams()
 {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-            // open() takes the lowest free number: this one.
-            const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            // open() takes the lowest free number: this one. Opened for
+            // reading only, so that standard input is empty and a write to
+            // standard output still fails (EBADF) as it did, and is told.
+            const int opened = open("/dev/null", O_RDONLY);
             if (opened != fd && opened >= 0) {
                 close(opened);
             }
@@ -239,6 +259,8 @@ void RemoveFile(const std::string& name) { std::remove(name.c_str()); }
 bool ExpandWildcards(const std::string&, std::vector<std::string>&) { return false; }
 
 bool NamesIgnoreCase() { return false; }
+
+std::string CaseFolded(const std::string& name) { return name; }
 
 bool NamesAreUtf8() { return false; }
 

@@ -27,7 +27,8 @@ std::FILE* OpenFile(const std::string& name, bool write);
 // text mode, in which the library reads INTOUT data everywhere. A standard
 // stream that was closed when the program started is opened on the null
 // device first, so that no file opened later takes its number and gets
-// another stream's output. A write past the file size limit fails with
+// another stream's output (on POSIX systems for reading only: a write to a
+// closed standard output still fails and is told). A write past the file size limit fails with
 // EFBIG instead of ending the program, so that it is told and cleaned up.
 void PrepareStandardStreams();
 
@@ -50,6 +51,10 @@ bool ExpandWildcards(const std::string& pattern, std::vector<std::string>& names
 
 // Whether file names compare without regard to case (Windows).
 bool NamesIgnoreCase();
+
+// A name as the system compares names: in one case where case does not
+// count (Windows, every letter, not only ASCII), else as it is.
+std::string CaseFolded(const std::string& name);
 
 // Whether every name is UTF-8 (Windows, whose names are UTF-16), rather than
 // bytes of any kind.

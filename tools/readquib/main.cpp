@@ -50,10 +50,13 @@ int Run(const Options& options)
         // The workbook takes FILE's place at the end: a file named as an
         // input would be lost. (A walked folder's old workbook tells no
         // kind and is only skipped.)
+        // Only a FILE that exists can be the same file as an input by
+        // another name.
+        const bool exists = options.workbook != "-" && SameFile(options.workbook, options.workbook);
         for (const Input& input : inputs) {
             if (options.workbook != "-" &&
                 (input.origin == Input::Origin::Named || input.origin == Input::Origin::Listed) && input.error.empty() &&
-                (input.path == options.workbook || SameFile(input.path, options.workbook))) {
+                (input.path == options.workbook || (exists && SameFile(input.path, options.workbook)))) {
                 std::fprintf(stderr, "readquib: --xlsx %s: is also an input file; name another workbook\n",
                              TerminalText(options.workbook).c_str());
                 return kExitUsage;
