@@ -26,16 +26,17 @@ void Destroy(readquib_result* result)
     Release(result);
 }
 
-// `read(result)` reads the file into a fresh result, as ReadInto does.
+// `read(result)` reads the file into a fresh result, as ReadInto does;
+// `hasPath` is false for a null path, which is refused as a bad argument.
 template <typename Read>
-int Open(int kind, int messages, readquib_result** out, Read read)
+int Open(int kind, int messages, readquib_result** out, Read read, bool hasPath = true)
 {
     t_errorText[0] = '\0';
     if (out == nullptr) {
         return READQUIB_ERROR_ARGUMENT;
     }
     *out = nullptr;
-    if ((kind != READQUIB_KIND_AUTO && !KnownKind(kind)) || !KnownMessages(messages)) {
+    if (!hasPath || (kind != READQUIB_KIND_AUTO && !KnownKind(kind)) || !KnownMessages(messages)) {
         return READQUIB_ERROR_ARGUMENT;
     }
     void* storage = Allocate(sizeof(readquib_result));
@@ -107,28 +108,18 @@ extern "C" {
 
 int readquib_open(const char* path, int kind, int messages, readquib_result** result)
 {
-    if (path == nullptr) {
-        t_errorText[0] = '\0';
-        if (result != nullptr) {
-            *result = nullptr;
-        }
-        return READQUIB_ERROR_ARGUMENT;
-    }
-    return Open(kind, messages, result,
-                [&](readquib_result& into) { return ReadInto(into, path, kind, messages, t_errorText); });
+    return Open(
+        kind, messages, result,
+        [&](readquib_result& into) { return ReadInto(into, path, kind, messages, t_errorText); },
+        path != nullptr);
 }
 
 int readquib_open_utf16(const uint16_t* path, int kind, int messages, readquib_result** result)
 {
-    if (path == nullptr) {
-        t_errorText[0] = '\0';
-        if (result != nullptr) {
-            *result = nullptr;
-        }
-        return READQUIB_ERROR_ARGUMENT;
-    }
-    return Open(kind, messages, result,
-                [&](readquib_result& into) { return ReadIntoUtf16(into, path, kind, messages, t_errorText); });
+    return Open(
+        kind, messages, result,
+        [&](readquib_result& into) { return ReadIntoUtf16(into, path, kind, messages, t_errorText); },
+        path != nullptr);
 }
 
 int readquib_open_stdin(int kind, int messages, readquib_result** result)

@@ -47,30 +47,42 @@ const char* const kFiles[] = {"nold_known.intout", "pirk_known.intout", "nold_cu
                               "pirk_other_design.intout"};
 constexpr int kFileCount = sizeof kFiles / sizeof kFiles[0];
 
+// Opens a file with `open(&result)` while 0, 1, 2, ... allocations are
+// allowed, until the open succeeds: each failed one must give
+// READQUIB_ERROR_MEMORY, "out of memory" and no handle. Returns how many
+// failed.
+template <typename Open>
+int OpenFailures(Open open)
+{
+    int failed = 0;
+    for (long allowed = 0;; ++allowed) {
+        readquib_result* result = reinterpret_cast<readquib_result*>(&failures);
+        readquib_c_test_limit_allocations(allowed);
+        const int status = open(&result);
+        readquib_c_test_limit_allocations(-1);
+        if (status == READQUIB_OK) {
+            readquib_close(result);
+            return failed;
+        }
+        CHECK(status == READQUIB_ERROR_MEMORY && result == nullptr);
+        CHECK(strcmp(readquib_error_text(), "out of memory") == 0);
+        ++failed;
+        if (allowed > 1000) {
+            CHECK(!"a read that never succeeds");
+            return failed;
+        }
+    }
+}
+
 // Every allocation of a read fails in turn: each gives READQUIB_ERROR_MEMORY
 // and no handle, until enough are allowed.
 void TestOutOfMemory()
 {
     for (const char* name : kFiles) {
         const Path path = Fixture(name);
-        int failed = 0;
-        for (long allowed = 0;; ++allowed) {
-            readquib_result* result = reinterpret_cast<readquib_result*>(&failures);
-            readquib_c_test_limit_allocations(allowed);
-            const int status = readquib_open(path.text, READQUIB_KIND_AUTO, READQUIB_MESSAGES_CAPTURE, &result);
-            readquib_c_test_limit_allocations(-1);
-            if (status == READQUIB_OK) {
-                readquib_close(result);
-                break;
-            }
-            CHECK(status == READQUIB_ERROR_MEMORY && result == nullptr);
-            CHECK(strcmp(readquib_error_text(), "out of memory") == 0);
-            ++failed;
-            if (allowed > 1000) {
-                CHECK(!"a read that never succeeds");
-                break;
-            }
-        }
+        const int failed = OpenFailures([&](readquib_result** result) {
+            return readquib_open(path.text, READQUIB_KIND_AUTO, READQUIB_MESSAGES_CAPTURE, result);
+        });
         CHECK(failed >= 2);
     }
 
@@ -83,24 +95,9 @@ void TestOutOfMemory()
             wide[units] = static_cast<unsigned char>(path.text[units]);
         }
         wide[units] = 0;
-        int failed = 0;
-        for (long allowed = 0;; ++allowed) {
-            readquib_result* result = reinterpret_cast<readquib_result*>(&failures);
-            readquib_c_test_limit_allocations(allowed);
-            const int status = readquib_open_utf16(wide, READQUIB_KIND_AUTO, READQUIB_MESSAGES_CAPTURE, &result);
-            readquib_c_test_limit_allocations(-1);
-            if (status == READQUIB_OK) {
-                readquib_close(result);
-                break;
-            }
-            CHECK(status == READQUIB_ERROR_MEMORY && result == nullptr);
-            CHECK(strcmp(readquib_error_text(), "out of memory") == 0);
-            ++failed;
-            if (allowed > 1000) {
-                CHECK(!"a read that never succeeds");
-                break;
-            }
-        }
+        const int failed = OpenFailures([&](readquib_result** result) {
+            return readquib_open_utf16(wide, READQUIB_KIND_AUTO, READQUIB_MESSAGES_CAPTURE, result);
+        });
         CHECK(failed >= 3);
     }
 
