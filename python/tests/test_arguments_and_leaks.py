@@ -164,3 +164,9 @@ def test_skip_leaves_out_errors_only(tmp_path):
     assert [(r.status, r.path) for r in results] == [("ok", str(EXAMPLES[0])), ("warning", str(warning))]
     frame = readquib.to_frame([EXAMPLES[0], warning, text], errors="skip")
     assert list(frame["status"]) == ["ok", "warning"]
+
+
+@pytest.mark.parametrize("one", [str(EXAMPLES[0]), bytes(EXAMPLES[0]), EXAMPLES[0]])
+def test_one_path_of_any_form_is_not_a_list(one):
+    with pytest.raises(TypeError, match="read_many takes a list of paths"):
+        readquib.read_many(one)
