@@ -10,4 +10,8 @@ if [[ -z $wine64 || $wine64 == *NOTFOUND ]]; then
 fi
 wineserver=$(dirname "$wine64")/wineserver
 trap '"${wine_env[@]}" "$wineserver" -k 2>/dev/null || true' EXIT
+# A server that stays up between the tests: one that quits when its last client
+# leaves can be quitting just as the next test connects ("Connection reset by peer").
+mkdir -p "$build/wineprefix"
+"${wine_env[@]}" "$wineserver" -p
 "${wine_env[@]}" "$wine64" wineboot --init >/dev/null 2>&1
