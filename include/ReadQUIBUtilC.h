@@ -159,7 +159,8 @@ extern "C" {
 #define READQUIB_VALUE_NO_ROW 4    /* tables: the file is of the other kind, or unreadable */
 #define READQUIB_VALUE_NOT_WHOLE 5 /* read, but its token has characters the conversion did not
                                       take (a D exponent, a decimal comma, an overflow field of
-                                      stars, trailing letters): the value is the library's, as
+                                      stars, trailing letters) or no number at all (a blank
+                                      field, read as 0): the value is the library's, as
                                       for READ, and a problem names the token; the getters
                                       return READQUIB_OK */
 

@@ -553,11 +553,13 @@ static const struct state_case state_cases[] = {
      {{"geox_ExchVolume", READQUIB_VALUE_READ}, {"altd_ExchWt_oper", READQUIB_VALUE_READ}}},
     /* Tokens the conversions do not take whole: a trailing letter, a decimal
      * comma, a D exponent, an overflow field; the values are the library's
-     * (their numbers are checked below), the file a warning. INFINITY,
-     * NAN(x_1) and a blank token are taken whole. */
+     * (their numbers are checked below), the file a warning; a blank token
+     * holds no number, so its 0 is flagged too. INFINITY and NAN(x_1) are
+     * taken whole. */
     {"nold_tokens_not_whole.intout", READQUIB_KIND_NOLD, READQUIB_FILE_WARNING,
      "DIAGNOSTICS position 1: \"3W\" read as 3\nGEOM position 6: \"2Z\" read as 2\n"
-     "GEOM position 14: \"0,8\" read as 0\nGEOM position 48: \"0.60960D+01\" read as 0.6096\n"
+     "GEOM position 14: \"0,8\" read as 0\nGEOM position 44: \"\" read as 0\n"
+     "GEOM position 48: \"0.60960D+01\" read as 0.6096\n"
      "GEOM position 55: \"*************\" read as 0",
      {{"DIAGNOSTICS", READQUIB_SECTION_ENDED}, {"GEOM", READQUIB_SECTION_ENDED}},
      {{"diag_numofwarnings", READQUIB_VALUE_NOT_WHOLE},
@@ -568,13 +570,14 @@ static const struct state_case state_cases[] = {
       {"geox_Shell_type_TEMA", READQUIB_VALUE_NOT_WHOLE}}},
     {"nold_tokens_not_whole.intout", READQUIB_KIND_NOLD, READQUIB_FILE_WARNING,
      "DIAGNOSTICS position 1: \"3W\" read as 3\nGEOM position 6: \"2Z\" read as 2\n"
-     "GEOM position 14: \"0,8\" read as 0\nGEOM position 48: \"0.60960D+01\" read as 0.6096\n"
+     "GEOM position 14: \"0,8\" read as 0\nGEOM position 44: \"\" read as 0\n"
+     "GEOM position 48: \"0.60960D+01\" read as 0.6096\n"
      "GEOM position 55: \"*************\" read as 0",
      {{"GEOM", READQUIB_SECTION_ENDED}},
      {{"geox_Shell_dia", READQUIB_VALUE_NOT_WHOLE},
       {"geox_Shell_LargeKShelldia", READQUIB_VALUE_READ},
       {"geox_Tube_outsidedia_lowfinrootdia", READQUIB_VALUE_READ},
-      {"geox_Tube_wallthick", READQUIB_VALUE_READ},
+      {"geox_Tube_wallthick", READQUIB_VALUE_NOT_WHOLE},
       {"geox_Tube_length", READQUIB_VALUE_NOT_WHOLE},
       {"geox_Bundle_numtubes", READQUIB_VALUE_NOT_WHOLE}}},
     /* The depth, so the volume but not the length; of the ALTD sections,

@@ -145,6 +145,7 @@ def test_tokens_not_read_whole_keep_the_librarys_value_and_warn():
     assert result["geox_Tube_length"] == (0.6096, "M", None, "token not read whole")
     assert result["geox_Bundle_numtubes"] == (0, "", None, "token not read whole")
     assert result["geox_Shell_type_TEMA"] == ("BET", "", True, "token not read whole")
+    assert result["geox_Tube_wallthick"] == (0.0, "M", None, "token not read whole")  # a blank field
     assert result["geox_Tube_lengtheffect"].state == "read"
     [many] = readquib.read_many([OWN / "nold_tokens_not_whole.intout"])
     assert many["geox_Tube_length"] == result["geox_Tube_length"] and many.status == "warning"

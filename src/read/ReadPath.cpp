@@ -62,7 +62,7 @@ constexpr ReadRows MakeReadRows()
 constexpr ReadRows kReadRows = MakeReadRows();
 
 // Marks the tokens of section `index` that their conversions did not take
-// whole, keeping their texts.
+// whole, or that hold no number at all, keeping their texts.
 void NotePartialTokens(Kind kind, int index, const TokenArray& list, SectionReport& section)
 {
     section.partial = 0;
@@ -74,7 +74,9 @@ void NotePartialTokens(Kind kind, int index, const TokenArray& list, SectionRepo
         }
         const TokenText token(list.At(static_cast<uint64_t>(row.position)));
         const size_t taken = row.conversion == catalogue::kConvertINTEGER ? IntegerTaken(token) : FloatingTaken(token);
-        if (!OnlySpaceFrom(token, taken)) {
+        // A token with no number in it (blank, or cut off before its digits)
+        // reads as 0 all the same: no number the file wrote.
+        if (taken == 0 || !OnlySpaceFrom(token, taken)) {
             section.partial |= uint64_t(1) << row.position;
             memcpy(section.partialText[row.position], token.data, token.size);
             section.partialText[row.position][token.size] = '\0';
