@@ -4,43 +4,22 @@
 
 #include "Result.h"
 #include "Text.h"
+#include "catalogue/Catalogue.h"
 
 namespace readquib_c {
 
 namespace {
 
-struct SectionEntry {
-    int kind;
-    const char* code;
-    bool design;  // read by the design search
-};
+using readquib::catalogue::kSections;
+using readquib::catalogue::SectionRow;
 
-constexpr bool SameText(const char* a, const char* b)
-{
-    while (*a != '\0' && *a == *b) {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
-
-constexpr SectionEntry kSections[] = {
-#define READQUIB_SECTION(kind, code, member, read, tellsKind) {READQUIB_KIND_##kind, #code, SameText(#read, "DESIGN")},
-#include "catalogue/Sections.def"
-};
+// The catalogue's kinds are the C interface's kind numbers.
+static_assert(readquib::kKindNOLD == READQUIB_KIND_NOLD && readquib::kKindPIRK == READQUIB_KIND_PIRK,
+              "kind numbers");
 
 constexpr int IndexInKind(int kind, const char* code)
 {
-    int index = 0;
-    for (const SectionEntry& section : kSections) {
-        if (section.kind == kind) {
-            if (SameText(section.code, code)) {
-                return index;
-            }
-            ++index;
-        }
-    }
-    return -1;
+    return readquib::catalogue::SectionIndex(static_cast<readquib::Kind>(kind), code);
 }
 
 // The getter of each type, as a captureless function; the others null.
@@ -125,17 +104,13 @@ const ValueEntry* FindValue(int kind, const char* name, int* index)
 
 int SectionCount(int kind)
 {
-    int count = 0;
-    for (const SectionEntry& section : kSections) {
-        count += section.kind == kind ? 1 : 0;
-    }
-    return count;
+    return readquib::catalogue::SectionCount(static_cast<readquib::Kind>(kind));
 }
 
 const char* SectionCode(int kind, int index)
 {
     int seen = 0;
-    for (const SectionEntry& section : kSections) {
+    for (const SectionRow& section : kSections) {
         if (section.kind == kind && seen++ == index) {
             return section.code;
         }
@@ -150,8 +125,8 @@ int SectionIndex(int kind, const char* code)
 
 int DesignSectionIndex(int kind)
 {
-    for (const SectionEntry& section : kSections) {
-        if (section.kind == kind && section.design) {
+    for (const SectionRow& section : kSections) {
+        if (section.kind == kind && section.read == readquib::catalogue::kReadDESIGN) {
             return IndexInKind(kind, section.code);
         }
     }
