@@ -852,7 +852,8 @@ class Compare(unittest.TestCase):
         self.assertEqual(sum(v["differs"] for v in everything["values"]), 4)
         tubes = next(v for v in everything["values"] if v["name"] == "geox_Bundle_numtubes")
         self.assertEqual(tubes, {"name": "geox_Bundle_numtubes", "a": 100, "b": 100, "difference": 0.0,
-                                 "relative_difference": 0.0, "differs": False})
+                                 "relative_difference": 0.0, "differs": False, "a_state": "read",
+                                 "b_state": "read"})
 
         table = run("compare", a, b).stdout.decode().splitlines()
         self.assertEqual(table[:2], ["A: " + a, "B: " + b])
