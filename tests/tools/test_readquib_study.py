@@ -300,6 +300,8 @@ class HonestReads(unittest.TestCase):
         shim = os.path.join(os.path.dirname(base.TOOL), "failing_fread.so")
         self.assertTrue(os.path.exists(shim), shim)
         env = dict(os.environ, LD_PRELOAD=shim, READQUIB_FAIL_AFTER=str(fail_after))
+        # A sanitized build's runtime would refuse a library loaded before it.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
         return base.subprocess.run([base.TOOL, *args], capture_output=True, cwd=base.ROOT, timeout=120, env=env)
 
     def test_a_read_that_fails_is_an_error(self):
