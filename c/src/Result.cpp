@@ -92,7 +92,7 @@ constexpr size_t kMostCopied = size_t(256) << 20;
 
 FILE* CopyToTemporary(FILE* stream, int& error, bool& tooLong)
 {
-    FILE* copy = tmpfile();
+    FILE* copy = OpenTemporaryFile();
     if (copy == nullptr) {
         error = errno != 0 ? errno : EIO;
         return nullptr;

@@ -2,7 +2,8 @@
 its readquib.exe run from there under the emulator, next to nothing but the
 ZIP's own DLLs. Its workbooks hold exactly the cells of the Linux tool's for
 the same files (the examples and a hostile sample); it reads lists of names
-as Windows tools write them; every path it prints has backslashes.
+as Windows tools write them; every path it prints has backslashes; a copy
+of standard input goes to the user's temporary folder.
 
     python3 test_windows_package.py KIT LINUX_READQUIB EMULATOR...
 """
@@ -21,6 +22,7 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "tools"))
 from test_readquib import nold_text, pirk_text, row, section  # noqa: E402
+from test_readquib_windows import check_standard_input_copy  # noqa: E402
 
 KIT = None
 LINUX_TOOL = None
@@ -125,6 +127,12 @@ class Contents(unittest.TestCase):
         self.assertIn(b"--xlsx", result.stdout)
         self.assertNotIn(b"not in this build", result.stdout)
         self.assertNotIn(b"without libxlsxwriter", result.stdout)
+
+
+class TemporaryFiles(unittest.TestCase):
+    def test_standard_input_is_copied_into_the_temporary_folder(self):
+        # The copy is the MSVC-mode ReadQUIBUtilC.dll's, on the UCRT.
+        check_standard_input_copy(self, EMULATOR, os.path.join(KIT, "bin", "readquib.exe"))
 
 
 class Workbooks(unittest.TestCase):
