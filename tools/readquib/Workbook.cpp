@@ -328,13 +328,22 @@ public:
             error = lxw_strerror(trouble_.error);
             return false;
         }
-        errno = 0;
-        const lxw_error result = workbook_close(book_);
+        lxw_error result = LXW_NO_ERROR;
+        int closeError = 0;
+        const bool entered = InFolderOf(temporary_, [&] {
+            errno = 0;
+            result = workbook_close(book_);
+            closeError = errno;
+            return true;
+        }, error);
+        if (!entered) {
+            return false;
+        }
         book_ = nullptr;
         if (result != LXW_NO_ERROR) {
             error = lxw_strerror(result);
-            if (errno != 0) {
-                error += ": " + ErrorText(errno);
+            if (closeError != 0) {
+                error += ": " + ErrorText(closeError);
             }
             return false;
         }
@@ -458,7 +467,7 @@ std::unique_ptr<Writer> MakeWorkbookWriter(const std::string& path, std::string&
     // many files there are.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    lxw_workbook* book = workbook_new_opt(temporary.c_str(), &options);
+    lxw_workbook* book = workbook_new_opt(NarrowName(temporary).c_str(), &options);
     if (book == nullptr) {
         RemoveFile(temporary);
         error = "cannot start the workbook";
