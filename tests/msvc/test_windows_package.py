@@ -214,6 +214,19 @@ class WorkbookNames(unittest.TestCase):
                 self.assertEqual(sorted(os.listdir(where)), sorted(before | {name}))
 
 
+    def test_a_result_file_is_no_workbook_to_replace(self):
+        name = "Wärme Δτ.intout"
+        shutil.copy(os.path.join(self.folder, "a.intout"), os.path.join(self.folder, name))
+        with open(os.path.join(self.folder, name), "rb") as f:
+            before = f.read()
+        result = windows("--xlsx", name, "a.intout", cwd=self.folder)
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertIn("exists and is not a workbook", result.stderr.decode("utf-8"))
+        with open(os.path.join(self.folder, name), "rb") as f:
+            self.assertEqual(f.read(), before)
+        self.assertEqual(sorted(os.listdir(self.folder)), sorted(["a.intout", name]))
+
+
 class Lists(unittest.TestCase):
     """--files-from as Notepad, PowerShell and cmd write lists."""
 

@@ -917,7 +917,8 @@ class Hostile(unittest.TestCase):
         folder = Folder(self)
         names = [folder.write("f%03d.intout" % i, nold_text(warnings=i)) for i in range(300)]
         book = os.path.join(folder.path, "results.xlsx")
-        old = folder.write("old.xlsx", b"an older workbook")
+        old = os.path.join(folder.path, "old.xlsx")
+        self.assertEqual(run("--xlsx", old, names[0]).returncode, 0)
         # The rows' temporary files, then the workbook, run into the file
         # size limit, as into a full disk.
         for target, limit in ((book, 16 * 1024), (old, 16 * 1024), (book, 200 * 1024)):
@@ -958,6 +959,45 @@ class Hostile(unittest.TestCase):
         for _ in range(2):
             result = run("--xlsx", book, folder.path)
             self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_only_a_workbook_is_replaced(self):
+        # `readquib --xlsx *.intout`: the first result file is the option's
+        # argument, and is no input; whatever is not a workbook is kept.
+        import zipfile
+        self.workbook_test()
+        folder = Folder(self)
+        first = folder.write("a.intout", nold_text())
+        second = folder.write("b.intout", nold_text())
+        zipped = os.path.join(folder.path, "other.zip")
+        with zipfile.ZipFile(zipped, "w") as z:
+            z.writestr("notes.txt", "a zip, but no workbook")
+        os.mkdir(os.path.join(folder.path, "folder.xlsx"))
+        cases = [
+            first,
+            folder.write("empty.xlsx", b""),
+            folder.write("notes.xlsx", b"PK\x03\x04 not a zip at all"),
+            zipped,
+            os.path.join(folder.path, "folder.xlsx"),
+        ]
+        for target in cases:
+            with self.subTest(target=os.path.basename(target)):
+                before = contents(target) if os.path.isfile(target) else None
+                result = run("--xlsx", target, second)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr.decode(), "readquib: --xlsx %s: exists and is not a workbook, and is "
+                                 "left as it is; remove it, or name another file\n" % target)
+                self.assertEqual(contents(target) if os.path.isfile(target) else None, before)
+                self.assertEqual(sorted(os.listdir(folder.path)),
+                                 ["a.intout", "b.intout", "empty.xlsx", "folder.xlsx", "notes.xlsx", "other.zip"])
+        # A workbook, readquib's own or one a spreadsheet program saved, is replaced.
+        book = os.path.join(folder.path, "results.xlsx")
+        import openpyxl
+        saved = openpyxl.Workbook()
+        saved.save(book)
+        for inputs in ([first], [first, second]):
+            result = run("--xlsx", book, *inputs)
+            self.assertEqual((result.returncode, result.stderr), (0, b""))
+            self.assertEqual(openpyxl.load_workbook(book)["nold"].max_row, 2 + len(inputs))
 
     def test_a_sheet_full_goes_on_in_the_next(self):
         self.workbook_test()

@@ -1,5 +1,49 @@
 #include "Workbook.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "Platform.h"
+
+namespace readquib_tool {
+
+ExistingFile WhatIsAt(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(NativePath(path), ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return ExistingFile::None;
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
+        return ExistingFile::Other;
+    }
+    std::FILE* file = OpenFile(path, false);
+    if (file == nullptr) {
+        return ExistingFile::Other;
+    }
+    // A zip's directory of names is at its end: the last MiB holds it for
+    // any workbook readquib or a spreadsheet program writes.
+    constexpr long kTail = 1L << 20;
+    std::string head(4, '\0'), tail;
+    const bool zip = std::fread(&head[0], 1, head.size(), file) == head.size() && head == "PK\x03\x04";
+    if (zip && std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        const long from = size > kTail ? size - kTail : 0;
+        if (size >= 0 && std::fseek(file, from, SEEK_SET) == 0) {
+            tail.resize(static_cast<std::size_t>(size - from));
+            tail.resize(std::fread(&tail[0], 1, tail.size(), file));
+        }
+    }
+    std::fclose(file);
+    const bool workbook = tail.find("[Content_Types].xml") != std::string::npos &&
+                          tail.find("xl/workbook.xml") != std::string::npos;
+    return workbook ? ExistingFile::Workbook : ExistingFile::Other;
+}
+
+}  // namespace readquib_tool
+
 #if defined(READQUIB_HAVE_XLSXWRITER)
 
 #include <algorithm>
