@@ -415,7 +415,7 @@ int ReadNamed(readquib_result& result, const char* path, const char* refusal, in
     if (kind == READQUIB_KIND_AUTO) {
         kind = readquib::TellKind(stream);
         if (kind == readquib::kKindUnknown) {
-            SetReason(reason, "no section marker of either kind");
+            SetReason(reason, NoKindMarker());
             return READQUIB_ERROR_KIND;
         }
         (stream == copy.Stream() ? copy : file).Rewind();
@@ -474,7 +474,7 @@ int TellKindOfPath(const char* path, int* kind, char* reason)
     }
     *kind = readquib::TellKind(file.Stream());
     if (*kind == readquib::kKindUnknown) {
-        SetReason(reason, "no section marker of either kind");
+        SetReason(reason, NoKindMarker());
         return READQUIB_ERROR_KIND;
     }
     return READQUIB_OK;

@@ -166,7 +166,7 @@ static class BindingTest
             new {Path = Path.Combine(work, "no such file.intout"), Reason = "No such file or directory"},
             new {Path = work, Reason = "is a directory"},
             new {Path = Source("c", "tests", "fixtures", "kind_after_end_of_text.intout"),
-                 Reason = "no section marker of either kind"},
+                 Reason = "no DIAGNOSTICS, GEOM, CONT or GEOX marker"},
             new {Path = Path.Combine(work, "half \uD83D.intout"), Reason = "the file name is not UTF-16"},
         };
         foreach (var c in cases) {
