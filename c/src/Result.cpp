@@ -425,7 +425,7 @@ int ReadNamed(readquib_result& result, const char* path, const char* refusal, in
             return READQUIB_ERROR_OPEN;
         }
         if (kind == readquib::kKindUnknown) {
-            SetReason(reason, "no section marker of either kind");
+            SetReason(reason, NoKindMarker());
             return READQUIB_ERROR_KIND;
         }
         (stream == copy.Stream() ? copy : file).Rewind();
@@ -493,7 +493,7 @@ int TellKindOfPath(const char* path, int* kind, char* reason)
         return READQUIB_ERROR_OPEN;
     }
     if (*kind == readquib::kKindUnknown) {
-        SetReason(reason, "no section marker of either kind");
+        SetReason(reason, NoKindMarker());
         return READQUIB_ERROR_KIND;
     }
     return READQUIB_OK;

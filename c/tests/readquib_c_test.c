@@ -725,12 +725,12 @@ static void test_kind_rule(void)
 
     /* Its marker lies past a 0x1A byte: no kind, on every platform. */
     CHECK(readquib_tell_kind(fixture("kind_after_end_of_text.intout"), &kind) == READQUIB_ERROR_KIND);
-    CHECK(strcmp(readquib_error_text(), "no section marker of either kind") == 0);
+    CHECK(strcmp(readquib_error_text(), "no DIAGNOSTICS, GEOM, CONT or GEOX marker") == 0);
     r = (readquib_result*)&failures;
     CHECK(readquib_open(fixture("kind_after_end_of_text.intout"), READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) ==
           READQUIB_ERROR_KIND);
     CHECK(r == NULL);
-    CHECK(strcmp(readquib_error_text(), "no section marker of either kind") == 0);
+    CHECK(strcmp(readquib_error_text(), "no DIAGNOSTICS, GEOM, CONT or GEOX marker") == 0);
 
     r = open_silent("pirk_known.intout", READQUIB_KIND_AUTO);
     CHECK(readquib_kind(r, &kind) == READQUIB_OK && kind == READQUIB_KIND_PIRK);
@@ -1010,7 +1010,7 @@ static void test_table_of_stdin_rows(void)
             if (readquib_table_statuses(table)[row] == READQUIB_FILE_OK) {
                 ++read;
             } else {
-                CHECK(strcmp(readquib_table_problems(table, row), "no section marker of either kind") == 0);
+                CHECK(strcmp(readquib_table_problems(table, row), "no DIAGNOSTICS, GEOM, CONT or GEOX marker") == 0);
             }
         }
         CHECK(read == 1);
@@ -1312,7 +1312,7 @@ static void* fail_many(void* argument)
 {
     struct reason_thread* self = (struct reason_thread*)argument;
     static const char* const expected[] = {"No such file or directory", "is a directory",
-                                           "no section marker of either kind", ""};
+                                           "no DIAGNOSTICS, GEOM, CONT or GEOX marker", ""};
     char path[1024];
     int round;
     switch (self->which % 4) {

@@ -190,6 +190,51 @@ class Workbooks(unittest.TestCase):
         self.assertIn("study\\run1\\plate-fin.intout", paths)
 
 
+class WorkbookNames(unittest.TestCase):
+    """A workbook named and placed as European users name their folders:
+    written under its exact name, read back whole, nothing left beside it."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="readquib-workbook-names-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        shutil.copy(os.path.join(ROOT, "examples", "shell-and-tube.intout"), os.path.join(self.folder, "a.intout"))
+
+    def test_non_ascii_folders_and_names(self):
+        cases = [
+            ("Wärmetauscher Δτ", "study.xlsx"),
+            ("", "Wärme Δτ 换热器.xlsx"),
+            ("Wärmetauscher Δτ", "Übersicht Δτ.xlsx"),
+        ]
+        for folder, name in cases:
+            with self.subTest(folder=folder, name=name):
+                where = os.path.join(self.folder, folder)
+                os.makedirs(where, exist_ok=True)
+                before = set(os.listdir(where))
+                typed = folder + "\\" + name if folder else name
+                result = windows("--xlsx", typed, "a.intout", cwd=self.folder)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(sorted(set(os.listdir(where)) - before), [name] if name not in before else [])
+                _, sheets = workbook_cells(os.path.join(where, name))
+                self.assertEqual(sheets["nold"][1][2][0], ("a.intout", "s"))
+                # Replaced as a workbook, the second time too.
+                result = windows("--xlsx", typed, "a.intout", cwd=self.folder)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(sorted(os.listdir(where)), sorted(before | {name}))
+
+
+    def test_a_result_file_is_no_workbook_to_replace(self):
+        name = "Wärme Δτ.intout"
+        shutil.copy(os.path.join(self.folder, "a.intout"), os.path.join(self.folder, name))
+        with open(os.path.join(self.folder, name), "rb") as f:
+            before = f.read()
+        result = windows("--xlsx", name, "a.intout", cwd=self.folder)
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertIn("exists and is not a workbook", result.stderr.decode("utf-8"))
+        with open(os.path.join(self.folder, name), "rb") as f:
+            self.assertEqual(f.read(), before)
+        self.assertEqual(sorted(os.listdir(self.folder)), sorted(["a.intout", name]))
+
+
 class Lists(unittest.TestCase):
     """--files-from as Notepad, PowerShell and cmd write lists."""
 

@@ -43,6 +43,22 @@ class Walks(unittest.TestCase):
         objects = json_lines(result.stdout)
         self.assertEqual([(os.path.basename(o["path"]), o["status"]) for o in objects], [("other.out", "error")])
 
+    def test_one_text_however_the_file_comes(self):
+        # Walked, named, listed, on standard input, in a summary: an empty
+        # result file has one reason, the catalogue's.
+        folder = Folder(self)
+        empty = folder.write("run4.intout", "")
+        listing = folder.write("list", empty + "\n")
+        reason = "no DIAGNOSTICS, GEOM, CONT or GEOX marker"
+        for args, stdin in (([folder.path], None), ([empty], None), (["--files-from", listing], None),
+                            (["-"], b"")):
+            result = run("--csv", *args, stdin=stdin)
+            self.assertEqual(result.returncode, 1, args)
+            self.assertEqual([r["problems"] for r in csv_dicts(result.stdout)], [reason], args)
+        result = run("summary", "--json", folder.path, empty)
+        problems = json.loads(result.stdout)["problems"]
+        self.assertEqual([p["problems"] for p in problems], [[reason], [reason]])
+
     def test_a_run_that_selects_nothing(self):
         folder = Folder(self)
         folder.write("notes.txt", "no markers here\n")
