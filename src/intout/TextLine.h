@@ -25,7 +25,10 @@ using LineBuffer = char[kLineBufferSize];
 // own stream) is read through the runtime's calls.
 class OwnedInput {
 public:
+    // What the loads give it: 64 KiB, which holds a small file whole, grown
+    // to 1 MiB a read once a read has filled it.
     static constexpr size_t kDefaultBufferSize = 64 * 1024;
+    static constexpr size_t kLargestBufferSize = 1024 * 1024;
 
     OwnedInput() = default;
     ~OwnedInput() { Detach(); }
