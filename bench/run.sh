@@ -4,6 +4,9 @@
 #   1. one 320 MB CR LF file, wanted sections at its end, loaded through the
 #      path constructor, against a bare fread loop (1 MiB blocks) of the
 #      same file, for a shell-and-tube and a plate-fin file  (target <= 1.2x)
+#      and, for the plate-fin file, the same bare read through the library's
+#      own buffer against the fread loop: what the buffer's layout costs the
+#      reads themselves (a read landing just past a page boundary shows here)
 #   2. the shell-and-tube file against `wc -l`                 (target <= 2x)
 #   3. the same file with LF only, against `wc -l`             (target <= 2x)
 #   4. 10,000 files of 20 KB loaded one after another, against a plain C
@@ -27,7 +30,7 @@ data=${BENCH_DATA:-$build/bench-data}
 # What the build needs (Google Benchmark among it), installed when missing.
 bash "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREADQUIBUTIL_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target make_intout load_intout fgets_floor fread_floor readquib_micro_bench >/dev/null
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target make_intout load_intout fgets_floor fread_floor owned_floor readquib_micro_bench >/dev/null
 bin=$build/bench
 mkdir -p "$data"
 
@@ -93,6 +96,7 @@ wc_crlf() { wc -l "$data/big-crlf.txt"; }
 fread_crlf() { "$bin/fread_floor" "$data/big-crlf.txt"; }
 load_pirk() { "$bin/load_intout" pirk "$data/big-pirk-crlf.txt"; }
 fread_pirk() { "$bin/fread_floor" "$data/big-pirk-crlf.txt"; }
+owned_pirk() { "$bin/owned_floor" "$data/big-pirk-crlf.txt"; }
 load_lf() { "$bin/load_intout" nold "$data/big-lf.txt"; }
 wc_lf() { wc -l "$data/big-lf.txt"; }
 load_small() { "$bin/load_intout" nold <"$data/small.list"; }
@@ -110,12 +114,13 @@ report() {
   printf '%-44s %10s %10s %7sx %9s  %s\n' "$name" "$ours" "$floor" "$ratio" "<= ${target}x" "$verdict"
 }
 
-echo "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) CPUs, $(uname -sr), glibc $(ldd --version | head -1 | sed 's/.* //'); files in the page cache"
+echo "machine: $(sed -n 's/^model name[[:space:]]*: *//p' /proc/cpuinfo | head -1), $(nproc) CPUs, $(uname -sr), glibc $(ldd --version | head -1 | sed 's/.* //'); files in the page cache"
 echo "runs per command: $runs after one warm-up; times are medians in ms"
 echo "starting load_intout with no file to load: $(compare load_nothing nothing | cut -d' ' -f1) ms"
 printf '%-44s %10s %10s %8s %10s\n' "case" "ours" "floor" "ratio" "target"
 report "320 MB CR LF NOLD file vs 1 MiB fread loop" "$(compare load_crlf fread_crlf)" 1.2
 report "320 MB CR LF PIRK file vs 1 MiB fread loop" "$(compare load_pirk fread_pirk)" 1.2
+report "the PIRK file: our buffer's reads vs fread" "$(compare owned_pirk fread_pirk)" 1.1
 report "320 MB CR LF file vs wc -l" "$(compare load_crlf wc_crlf)" 2
 report "320 MB LF file vs wc -l" "$(compare load_lf wc_lf)" 2
 report "10,000 files of 20 KB vs fopen/fgets/fclose" "$(compare load_small fgets_small)" 1.2

@@ -3,7 +3,8 @@
 # runtime (the UCRT), and the ratios:
 #   1. one 320 MB CR LF file, wanted sections at its end, loaded through the
 #      path constructor, against a bare fread loop and a bare fgets loop over
-#      the same file
+#      the same file; and the bare read through the library's own buffer
+#      against the fread loop (what the buffer's layout costs the reads)
 #   2. 10,000 loads of one 20 KB file, against 10,000 times the same loops,
 #      and the fread loop with 64 KiB a call
 # Each program times itself with the performance counter, so Wine's start of
@@ -86,11 +87,14 @@ case_line() {
     "$(ratio "$load" "$fread")" "$(ratio "$load" "$fgets")"
 }
 
-echo "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) CPUs, $(uname -sr), $("$wine64" --version); files in the page cache"
+echo "machine: $(sed -n 's/^model name[[:space:]]*: *//p' /proc/cpuinfo | head -1), $(nproc) CPUs, $(uname -sr), $("$wine64" --version); files in the page cache"
 echo "runs per command: $runs after one warm-up; times are medians in ms, measured inside each program"
 printf '%-36s %10s %10s %10s %10s %10s\n' "case" "load" "fread" "fgets" "vs fread" "vs fgets"
 case_line "320 MB CR LF file, one load" 1 "$data/big-crlf.txt"
 case_line "20 KB file, 10,000 loads" 10000 "$data/one-20k.txt"
+owned=$(measure "$bin/msvc_floor.exe" owned 1 "$data/big-crlf.txt")
+fread=$(measure "$bin/msvc_floor.exe" fread 1 "$data/big-crlf.txt")
+printf '%-36s %10s %10s %10s %9sx\n' "320 MB, our buffer's reads vs fread" "$owned" "$fread" "" "$(ratio "$owned" "$fread")"
 load=$(measure "$bin/msvc_load.exe" nold 10000 "$data/one-20k.txt")
 fread64=$(measure "$bin/msvc_floor.exe" fread 10000 "$data/one-20k.txt" 65536)
 printf '%-36s %10s %10s %10s %9sx\n' "20 KB, 10,000 loads, fread 64 KiB" "$load" "$fread64" "" "$(ratio "$load" "$fread64")"

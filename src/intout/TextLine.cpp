@@ -1,6 +1,7 @@
 #include "intout/TextLine.h"
 
 #include <errno.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -17,6 +18,27 @@ constexpr size_t kMaxChars = kLineBufferSize - 1;
 
 // The inputs attached on this thread, the latest first.
 thread_local OwnedInput* t_owned = nullptr;
+
+// Every read of an input's file starts on a page boundary: on some
+// processors the kernel's copy into a destination 1 to 31 bytes past one is
+// five times as slow, and malloc's blocks start 16 bytes past one. The
+// buffer's first page is head room for the bytes a read keeps (a CR whose
+// LF is still to come), placed right before the read's start.
+constexpr size_t kPage = 4096;
+constexpr size_t kHeadRoom = kPage;
+
+// `bytes` starting on a page boundary, cut out of a malloc block (put in
+// `block`, which is what is freed) that has room to align them: the
+// runtimes share no aligned allocation call.
+char* AllocatePageAligned(size_t bytes, void*& block)
+{
+    block = malloc(bytes + kPage - 1);
+    if (block == nullptr) {
+        return nullptr;
+    }
+    const size_t past = reinterpret_cast<uintptr_t>(block) % kPage;
+    return static_cast<char*>(block) + (past == 0 ? 0 : kPage - past);
+}
 
 // The first LF, CR or 0x1A in [p, end), or end.
 inline const char* FindLineByte(const char* p, const char* end)
@@ -362,7 +384,7 @@ int ReadRuntimeLineStartingWith(FILE* stream, const char* prefix, size_t compare
 bool OwnedInput::Attach(FILE* stream, size_t bufferSize, size_t largestSize)
 {
     Detach();
-    data = static_cast<char*>(malloc(bufferSize > 2 ? bufferSize : 2));
+    data = AllocatePageAligned(kHeadRoom + (bufferSize > 2 ? bufferSize : 2), block_);
     if (data == nullptr) {
         return false;
     }
@@ -393,7 +415,8 @@ void OwnedInput::Detach()
         }
         attached_ = false;
     }
-    free(data);
+    free(block_);
+    block_ = nullptr;
     data = nullptr;
     file = nullptr;
     size = begin = end = 0;
@@ -422,24 +445,33 @@ bool OwnedInput::Fill()
     if (atEnd) {
         return false;
     }
-    if (begin > 0) {
-        memmove(data, data + begin, end - begin);
-        end -= begin;
-        begin = 0;
+    // The bytes kept go right before the read's start, on a page boundary;
+    // more than the head room holds (which the line reads never keep) go to
+    // the front, and the read follows them where they end.
+    const size_t kept = end - begin;
+    const size_t keptAt = kept <= kHeadRoom ? kHeadRoom - kept : 0;
+    if (begin != keptAt) {
+        memmove(data + keptAt, data + begin, kept);
+        begin = keptAt;
+        end = keptAt + kept;
     }
     // A file that filled the buffer is a large one: larger reads from here
     // on (a small one is read without the cost of a large buffer).
     if (filled_ && largest_ > size) {
-        if (char* larger = static_cast<char*>(realloc(data, largest_))) {
+        void* block = nullptr;
+        if (char* larger = AllocatePageAligned(kHeadRoom + largest_, block)) {
+            memcpy(larger + begin, data + begin, kept);
+            free(block_);
+            block_ = block;
             data = larger;
             size = largest_;
         }
         largest_ = 0;
     }
-    if (end == size) {
+    if (end == kHeadRoom + size) {
         return true;
     }
-    const size_t wanted = size - end;
+    const size_t wanted = kHeadRoom + size - end;
     errno = 0;
     const size_t got = fread(data + end, 1, wanted, file);
     if (got < wanted && ferror(file)) {

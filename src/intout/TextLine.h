@@ -25,7 +25,10 @@ using LineBuffer = char[kLineBufferSize];
 // own stream) is read through the runtime's calls.
 class OwnedInput {
 public:
+    // What the loads give it: 64 KiB, which holds a small file whole, grown
+    // to 1 MiB a read once a read has filled it.
     static constexpr size_t kDefaultBufferSize = 64 * 1024;
+    static constexpr size_t kLargestBufferSize = 1024 * 1024;
 
     OwnedInput() = default;
     ~OwnedInput() { Detach(); }
@@ -46,7 +49,8 @@ public:
     static OwnedInput* Find(FILE* file);
 
     // What the line layer works on: the bytes buffered and not yet
-    // delivered are [begin, end) of data.
+    // delivered are [begin, end) of data. Reads fill the `size` bytes that
+    // follow the buffer's first page, each starting on a page boundary.
     FILE* file = nullptr;
     char* data = nullptr;
     size_t size = 0;
@@ -56,11 +60,12 @@ public:
     bool endOfText = false;  // a 0x1A was reached: nothing from it on is delivered
     int readError = 0;       // the errno of a read that failed: the input ends there
 
-    // Moves the bytes not delivered to the buffer's front and reads more
-    // behind them. False when the file gave nothing more.
+    // Moves the bytes not delivered to just before the read area's start
+    // and reads more behind them. False when the file gave nothing more.
     bool Fill();
 
 private:
+    void* block_ = nullptr;  // what `data` was cut out of, and is freed
     OwnedInput* next_ = nullptr;
     size_t largest_ = 0;
     bool filled_ = false;  // the last read filled the buffer

@@ -23,11 +23,6 @@ bool IsDirectory(FILE* stream)
 #endif
 }
 
-// The library's buffer for a file: 64 KiB, which holds a small file whole,
-// grown to 1 MiB a read once a read has filled it.
-constexpr size_t kBufferSize = 64 * 1024;
-constexpr size_t kLargestBufferSize = 1024 * 1024;
-
 #if defined(_WIN32)
 // The Windows runtime refuses a folder with EACCES: told apart here.
 template <typename Char, typename Stat>
@@ -96,7 +91,7 @@ bool InputFile::Open(const char* path, PathForm form)
     if (stream_ == nullptr) {
         return false;
     }
-    if (!input_.Attach(stream_, kBufferSize, kLargestBufferSize)) {
+    if (!input_.Attach(stream_, OwnedInput::kDefaultBufferSize, OwnedInput::kLargestBufferSize)) {
         fclose(stream_);
         stream_ = nullptr;
         error_ = ENOMEM;
@@ -112,7 +107,7 @@ bool InputFile::Adopt(FILE* stream, bool binary)
         fclose(stream_);
     }
     stream_ = stream;
-    if (binary && !input_.Attach(stream_, kBufferSize, kLargestBufferSize)) {
+    if (binary && !input_.Attach(stream_, OwnedInput::kDefaultBufferSize, OwnedInput::kLargestBufferSize)) {
         error_ = ENOMEM;
         return false;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -119,6 +120,44 @@ TEST(OwnedInput, LineEndsSplitAtEveryBufferBoundary)
                 return;
             }
         }
+    }
+}
+
+// Every read lands on a page boundary (the kernel's copy to just past one is
+// several times slower on some processors), with the bytes kept from the
+// last read (none, or a CR whose LF is to come) right before it, whatever
+// the buffer's size and after it grows; and the bytes are the file's.
+TEST(OwnedInput, EveryReadStartsOnAPageBoundary)
+{
+    std::string text;
+    for (std::size_t i = 0; text.size() < 300000; ++i) {
+        text += std::to_string(i * 7919) + (i % 3 == 0 ? "\r" : "\r\n");
+    }
+    static const struct {
+        std::size_t size, largest;
+    } kBuffers[] = {{2, 0}, {3, 7}, {257, 0}, {4096, 0}, {65536, 1024 * 1024}, {1000, 70000}};
+    for (const auto& buffer : kBuffers) {
+        const std::string label = "buffer " + std::to_string(buffer.size) + " growing to " + std::to_string(buffer.largest);
+        TempFile file(text);
+        std::FILE* stream = std::fopen(file.Path().c_str(), "rb");
+        ASSERT_NE(nullptr, stream);
+        OwnedInput input;
+        ASSERT_TRUE(input.Attach(stream, buffer.size, buffer.largest));
+        std::string got;
+        std::size_t kept = 0;
+        while (input.Fill()) {
+            const std::uintptr_t readAt = reinterpret_cast<std::uintptr_t>(input.data + input.begin + kept);
+            ASSERT_EQ(0u, readAt % 4096) << label << " at byte " << got.size();
+            // Takes all but, every other time, the last byte, which the next
+            // read keeps.
+            kept = input.end - input.begin > 1 && got.size() % 2 == 0 ? 1 : 0;
+            got.append(input.data + input.begin, input.end - input.begin - kept);
+            input.begin = input.end - kept;
+        }
+        got.append(input.data + input.begin, input.end - input.begin);
+        EXPECT_EQ(text, got) << label;
+        input.Detach();
+        std::fclose(stream);
     }
 }
 
