@@ -80,6 +80,18 @@ static class BindingTest
         return Path.Combine(new[] {root}.Concat(parts).ToArray());
     }
 
+    // The names of a kind's values in the catalogue's order, from its
+    // checked-in listing (tests/catalogue/values.txt, held to the catalogue by
+    // the suite), so that a new value needs no edit here.
+    static string[] ListedNames(string kind)
+    {
+        return File.ReadLines(Source("tests", "catalogue", "values.txt"))
+            .Select(line => line.Split(' '))
+            .Where(words => words.Length > 3 && words[0] == "value" && words[1] == kind)
+            .Select(words => words[3])
+            .ToArray();
+    }
+
     static void Examples()
     {
         IntoutFile nold = IntoutFile.Read(Source("examples", "shell-and-tube.intout"));
@@ -111,9 +123,9 @@ static class BindingTest
         // The names are the catalogue's, each kind its own, every one usable.
         string[] noldNames = nold.Names;
         string[] pirkNames = pirk.Names;
-        Equal(noldNames.Length, 22, "NOLD names");
-        Equal(pirkNames.Length, 20, "PIRK names");
-        Equal(noldNames[0], "diag_numofwarnings", "first NOLD name");
+        Equal(string.Join(" ", noldNames), string.Join(" ", ListedNames("NOLD")), "NOLD names");
+        Equal(string.Join(" ", pirkNames), string.Join(" ", ListedNames("PIRK")), "PIRK names");
+        Check(noldNames.Length > 0 && pirkNames.Length > 0, "names listed");
         Check(pirkNames.Contains("altd_ExchWt_oper") && !noldNames.Contains("altd_ExchWt_oper"), "names of a kind");
         foreach (string name in noldNames) {
             Check(nold.Value(name) != null && nold.State(name) == "read", "example value " + name);

@@ -17,7 +17,8 @@ import pytest
 import readquib
 from intout import EXAMPLES, ROOT, SHELL_AND_TUBE, row, section, study, write
 
-PACKAGE_ROOT = ROOT / "python"
+# The folder of the package under test (the build's copy, see conftest.py).
+PACKAGE_ROOT = Path(readquib.__file__).resolve().parents[1]
 OWN = ROOT / "c" / "tests" / "fixtures"
 FIXTURES = sorted((ROOT / "tests" / "fixtures").rglob("*.intout")) + sorted(OWN.glob("*.intout"))
 PYTHON_TYPES = {"integer": int, "real": float, "letters": str}
