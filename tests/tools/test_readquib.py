@@ -1411,13 +1411,16 @@ class CompareArithmetic(unittest.TestCase):
         result = run("compare", "--all", "--csv", a, b)
         self.assertEqual(result.returncode, 0, result.stderr)
         rows = csv_rows(result.stdout)
-        self.assertEqual(rows[0], ["name", "label", "unit", "a", "b", "difference", "relative_difference", "differs"])
+        self.assertEqual(rows[0], ["name", "label", "unit", "a", "b", "difference", "relative_difference", "differs",
+                                   "a_state", "b_state"])
         names = [name for name, _, _ in listed_values("NOLD")]
         self.assertEqual([r[0] for r in rows[1:]], names)
-        self.assertEqual(rows[1], ["diag_numofwarnings", "Warnings", "", "0", "0", "0", "", "false"])
+        read = ["read", "read"]
+        self.assertEqual(rows[1], ["diag_numofwarnings", "Warnings", "", "0", "0", "0", "", "false", *read])
         shell_dia = names.index("geox_Shell_dia")
-        self.assertEqual(rows[1 + shell_dia], ["geox_Shell_dia", "Shell diameter", "M", "0.5", "0.5", "0", "0", "false"])
-        self.assertEqual(rows[-1], ["geox_Shell_type_TEMA", "TEMA designation", "", "AES", "AES", "", "", "false"])
+        self.assertEqual(rows[1 + shell_dia],
+                         ["geox_Shell_dia", "Shell diameter", "M", "0.5", "0.5", "0", "0", "false", *read])
+        self.assertEqual(rows[-1], ["geox_Shell_type_TEMA", "TEMA designation", "", "AES", "AES", "", "", "false", *read])
         self.assertTrue(all(r[7] == "false" for r in rows[1:]))
         table = run("compare", "--all", a, b).stdout.decode().splitlines()
         self.assertEqual(table[:2], ["A: " + a, "B: " + b])
@@ -1428,7 +1431,7 @@ class CompareArithmetic(unittest.TestCase):
         # Without --all nothing is written at all.
         self.assertEqual(run("compare", a, b).stdout, b"")
         self.assertEqual(run("compare", "--csv", a, b).stdout,
-                         b"name,label,unit,a,b,difference,relative_difference,differs\n")
+                         b"name,label,unit,a,b,difference,relative_difference,differs,a_state,b_state\n")
         self.assertEqual(json.loads(run("compare", "--json", a, b).stdout)["values"], [])
 
 
