@@ -416,6 +416,98 @@ class HonestReads(unittest.TestCase):
         self.assertIn("1 pair compared, 1 differing", result.stdout.decode())
 
 
+class SummaryRules(unittest.TestCase):
+    """summary's figures where files tie, hold NaNs, or are one alone."""
+
+    def test_ties_and_nans(self):
+        folder = Folder(self)
+        path = lambda name: os.path.join(folder.path, name)
+        for name, tubes, length in (("run1", "0.10000E+03", "6.0"), ("run2", "0.10000E+03", "NAN"),
+                                    ("run3", "0.30000E+03", "3.0"), ("run4", "0.30000E+03", "3.0")):
+            folder.write(name + ".intout", nold_text(tubes=tubes, tube_length=length))
+        values = json.loads(run("summary", "--json", folder.path).stdout)["kinds"]["nold"]["values"]
+        # The first file holding the minimum and the maximum is named.
+        tubes = values["geox_Bundle_numtubes"]
+        self.assertEqual((tubes["min_path"], tubes["max_path"]), (path("run1.intout"), path("run3.intout")))
+        # A NaN counts as read, and is left out of the figures.
+        self.assertEqual(values["geox_Tube_length"],
+                         {"unit": "M", "count": 4, "min": 3.0, "max": 6.0, "mean": 4.0, "median": 3.0,
+                          "min_path": path("run3.intout"), "max_path": path("run1.intout"), "nan_count": 1})
+        table = run("summary", folder.path).stdout.decode()
+        self.assertRegex(table, r"\n  Tube length +4 +3 +6 +4 +3 +M .*\(left out: 1 NaN\)\n")
+
+    def test_integers_print_as_integers(self):
+        folder = Folder(self)
+        folder.write("a.intout", nold_text(tubes="0.10000E+06"))
+        folder.write("b.intout", nold_text(tubes="0.30000E+06"))
+        [tubes] = [r for r in csv_dicts(run("summary", "--csv", folder.path).stdout)
+                   if r["name"] == "geox_Bundle_numtubes"]
+        # min and max are the integers read; mean and median reals.
+        self.assertEqual((tubes["min"], tubes["max"], float(tubes["mean"]), float(tubes["median"])),
+                         ("100000", "300000", 200000.0, 200000.0))
+        figures = json.loads(run("summary", "--json", folder.path).stdout)["kinds"]["nold"]["values"]
+        self.assertEqual((figures["geox_Bundle_numtubes"]["min"], figures["geox_Bundle_numtubes"]["max"]),
+                         (100000, 300000))
+        self.assertIsInstance(figures["geox_Bundle_numtubes"]["min"], int)
+        self.assertRegex(run("summary", folder.path).stdout.decode(), r"\n  Tubes +2 +100000 +300000 +200000 +200000 +")
+
+    def test_one_file(self):
+        folder = Folder(self)
+        nan = folder.write("nan.intout", nold_text(tube_length="NAN"))
+        length = json.loads(run("summary", "--json", nan).stdout)["kinds"]["nold"]["values"]["geox_Tube_length"]
+        self.assertEqual((length["count"], length["nan_count"], length["mean"], length["min_path"]), (1, 1, None, None))
+        empty = folder.write("empty.intout", "")
+        result = run("summary", empty)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("no kind told: 1 file, status error\n", result.stdout.decode())
+        # Each troubled file with its kind, or null when it told none.
+        cut = folder.write("cut.intout", nold_text(geom_cut=True))
+        problems = json.loads(run("summary", "--json", cut, empty).stdout)["problems"]
+        self.assertEqual([(p["path"], p["kind"], p["status"]) for p in problems],
+                         [(cut, "nold", "warning"), (empty, None, "error")])
+
+    def test_csv_rows_match_the_header(self):
+        folder = Folder(self)
+        folder.write("n.intout", nold_text(geom=False))
+        folder.write("p.intout", pirk_text())
+        rows = base.csv_rows(run("summary", "--csv", folder.path).stdout)
+        self.assertGreater(len(rows), 2)
+        self.assertEqual({len(r) for r in rows}, {len(rows[0])})
+
+
+class CompareRules(unittest.TestCase):
+    """compare's rules that the arithmetic tests leave out."""
+
+    def pair(self, a, b):
+        folder = Folder(self)
+        return folder.write("a.intout", a), folder.write("b.intout", b)
+
+    def test_nan_against_a_nan_of_the_other_sign(self):
+        for a, b, status in (("NAN", "-NAN", 1), ("-NAN", "-NAN", 0), ("NAN", "NAN", 0)):
+            self.assertEqual(run("compare", *self.pair(nold_text(tube_length=a), nold_text(tube_length=b))).returncode,
+                             status, (a, b))
+
+    def test_integers_under_a_tolerance(self):
+        a, b = self.pair(nold_text(tubes="0.10000E+03"), nold_text(tubes="0.10100E+03"))
+        for args, status in ((["--atol", "1"], 0), (["--atol", "0.5"], 1), (["--rtol", "0.01"], 0),
+                             (["--rtol", "0.0099"], 1)):
+            self.assertEqual(run("compare", *args, a, b).returncode, status, args)
+
+    def test_pairs_not_compared_and_operands(self):
+        folder = Folder(self)
+        folder.write("a/x.intout", "")
+        folder.write("b/x.intout", nold_text())
+        folder.write("a/y.intout", nold_text())
+        folder.write("b/y.intout", nold_text())
+        a, b = os.path.join(folder.path, "a"), os.path.join(folder.path, "b")
+        result = run("compare", "--json", a, b)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        files = json.loads(result.stdout)["files"]
+        self.assertEqual([(f["path"], f["compared"], f["differs"]) for f in files], [("x.intout", False, True)])
+        self.assertEqual(run("compare", a, b, a).returncode, 2)
+        self.assertEqual(run("compare", a).returncode, 2)
+
+
 if __name__ == "__main__":
     base.TOOL = os.path.abspath(sys.argv[1])
     unittest.main(argv=[sys.argv[0], *sys.argv[2:]], verbosity=2)
