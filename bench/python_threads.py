@@ -10,8 +10,8 @@ generated files of 1 MB), in microseconds a read.
 Beside read, two rows for the small file show what no package can go below:
 the pool running a task that does nothing, and the pool running the bare
 library call (readquib_read_table of the one file, and readquib_table_free)
-through ctypes. --package DIR imports readquib from DIR instead of python/
-(another version of the package, to compare); DIR's package finds its
+through ctypes. --package DIR imports readquib from DIR instead of the
+build's copy of the package (another version, to compare); DIR's package finds its
 library as it always does. The build and the generated files are
 bench/python_vs_csv.py's (DIR default build/bench-python).
 """
@@ -70,13 +70,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--build", type=Path, default=ROOT / "build" / "bench-python")
-    parser.add_argument("--package", type=Path, default=ROOT / "python", help="folder holding the readquib package")
+    parser.add_argument("--package", type=Path, help="folder holding the readquib package (default the build's copy)")
     options = parser.parse_args()
 
     build(options.build)
     generated = generate(options.build, options.build / "files")[:4000]  # the shell-and-tube ones
     large = generate(options.build, options.build / "files-1mb", count=200, kinds=("nold",), size=1_000_000)
-    sys.path.insert(0, str(options.package))
+    sys.path.insert(0, str(options.package or options.build / "python" / "package"))
     import readquib
 
     cores = len(os.sched_getaffinity(0))

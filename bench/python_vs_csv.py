@@ -76,7 +76,7 @@ def main():
 
     build(options.build)
     paths = generate(options.build, options.build / "files")
-    sys.path.insert(0, str(ROOT / "python"))
+    sys.path.insert(0, str(options.build / "python" / "package"))  # the build's copy, with its library
     import pandas
 
     import readquib

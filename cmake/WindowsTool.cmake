@@ -23,17 +23,10 @@ endif()
 
 # Where setup puts it: under the tree's build/, or beside this build folder
 # (BUILD_ROOT/debian-sources), which wins.
-set(readquib_default_dsc "")
-foreach(folder IN ITEMS ${PROJECT_SOURCE_DIR}/build/debian-sources ${CMAKE_BINARY_DIR}/../debian-sources)
-  file(GLOB readquib_found_dsc ${folder}/libxlsxwriter_*.dsc)
-  if(readquib_found_dsc)
-    list(SORT readquib_found_dsc)
-    list(POP_BACK readquib_found_dsc readquib_default_dsc)
-  endif()
-endforeach()
-set(READQUIB_XLSXWRITER_DSC "${readquib_default_dsc}" CACHE FILEPATH
-  "Debian's source package of libxlsxwriter (.dsc), as scripts/setup.sh fetches it")
-if(NOT EXISTS "${READQUIB_XLSXWRITER_DSC}" OR NOT READQUIB_DPKG_SOURCE)
+include(${PROJECT_SOURCE_DIR}/cmake/XlsxwriterSource.cmake)
+readquib_find_xlsxwriter_dsc(readquib_xlsxwriter_dsc
+  ${PROJECT_SOURCE_DIR}/build/debian-sources ${CMAKE_BINARY_DIR}/../debian-sources)
+if(NOT EXISTS "${readquib_xlsxwriter_dsc}" OR NOT READQUIB_DPKG_SOURCE)
   message(FATAL_ERROR "readquib.exe needs Debian's source package of libxlsxwriter "
                       "(-DREADQUIB_XLSXWRITER_DSC=.../libxlsxwriter_VERSION.dsc) and dpkg-source (dpkg-dev): "
                       "scripts/setup.sh fetches and installs them")
@@ -47,7 +40,7 @@ ExternalProject_Add(readquib_xlsxwriter_mingw
   PREFIX ${readquib_xlsxwriter_prefix}
   INSTALL_DIR ${readquib_xlsxwriter_prefix}/install
   DOWNLOAD_COMMAND ${CMAKE_COMMAND} -E rm -rf <SOURCE_DIR>
-  COMMAND ${READQUIB_DPKG_SOURCE} -x ${READQUIB_XLSXWRITER_DSC} <SOURCE_DIR>
+  COMMAND ${READQUIB_DPKG_SOURCE} -x ${readquib_xlsxwriter_dsc} <SOURCE_DIR>
   CMAKE_ARGS
     -DCMAKE_TOOLCHAIN_FILE=${READQUIB_MINGW_TOOLCHAIN}
     -DCMAKE_BUILD_TYPE=Release

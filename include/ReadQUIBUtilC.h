@@ -238,8 +238,8 @@ READQUIBUTILC_API int READQUIBUTILC_CALL readquib_open_stdin(int kind, int messa
 
 /* Why the calling thread's last readquib_open, readquib_open_utf16,
  * readquib_open_stdin or readquib_tell_kind failed
- * ("No such file or directory", "is a directory", "no section marker of
- * either kind"); "" after a success. */
+ * ("No such file or directory", "is a directory", "no DIAGNOSTICS, GEOM,
+ * CONT or GEOX marker"); "" after a success. */
 READQUIBUTILC_API const char* READQUIBUTILC_CALL readquib_error_text(void);
 
 /* Frees the handle; NULL is allowed. */

@@ -37,9 +37,9 @@ if bdist_wheel is not None:
 
 if not (PACKAGE / LIBRARY).exists() and not {"egg_info", "dist_info", "sdist"} & set(sys.argv):
     sys.exit(
-        f"readquib: no {LIBRARY} in {PACKAGE}: build the project first "
-        "(cmake --build build/linux copies it there), or build the wheel with the "
-        "CMake target readquib_wheel"
+        f"readquib: no {LIBRARY} in {PACKAGE}: install the build folder's copy of the package, "
+        "which carries it (cmake --build build/linux makes build/linux/python/package), "
+        "or build the wheel with the CMake target readquib_wheel"
     )
 
 setup(distclass=BinaryDistribution, cmdclass=commands)

@@ -9,12 +9,14 @@ JOBS=${JOBS:-$(nproc)}
 build=$BUILD_ROOT/$preset
 linux_dump_build=$BUILD_ROOT/dump
 
-# The Linux side of the differential: only its dump program, in the folder
-# both Windows stages share, so it is built once.
-cmake -S "$root" --preset dump -B "$linux_dump_build" >/dev/null
-cmake --build "$linux_dump_build" -j "$JOBS" --target readquib_dump
+# The Linux side of the differentials: the dump program and readquib, in the
+# folder both Windows stages share, so they are built once.
+cmake -S "$root" --preset dump -B "$linux_dump_build" -DREADQUIBUTIL_BUILD_TOOLS=ON >/dev/null
+cmake --build "$linux_dump_build" -j "$JOBS" --target readquib_dump readquib
 linux_dump=$linux_dump_build/tests/differential/readquib_dump
+linux_tool=$linux_dump_build/tools/readquib/readquib
 
-cmake -S "$root" --preset "$preset" -B "$build" -DREADQUIB_LINUX_DUMP="$linux_dump" >/dev/null
+cmake -S "$root" --preset "$preset" -B "$build" -DREADQUIB_LINUX_DUMP="$linux_dump" \
+    -DREADQUIB_LINUX_TOOL="$linux_tool" >/dev/null
 cmake --build "$build" -j "$JOBS"
 

@@ -57,7 +57,47 @@ int FirstOfKind(int kind)
     return -1;
 }
 
+// "no DIAGNOSTICS, GEOM, CONT or GEOX marker": the sections whose marker
+// tells a file's kind, as the catalogue names them, for every layer's one
+// text of a file that tells none.
+struct MarkerText {
+    char text[160];
+};
+
+constexpr MarkerText MakeNoKindMarker()
+{
+    MarkerText out{};
+    int at = 0;
+    const auto add = [&out, &at](const char* text) {
+        while (*text != '\0') {
+            out.text[at++] = *text++;
+        }
+    };
+    int count = 0;
+    for (const SectionRow& section : kSections) {
+        count += section.tellsKind ? 1 : 0;
+    }
+    add("no ");
+    int seen = 0;
+    for (const SectionRow& section : kSections) {
+        if (section.tellsKind) {
+            add(seen == 0 ? "" : seen == count - 1 ? " or " : ", ");
+            add(section.code);
+            ++seen;
+        }
+    }
+    add(" marker");
+    return out;
+}
+
+constexpr MarkerText kNoKindMarker = MakeNoKindMarker();
+
 }  // namespace
+
+const char* NoKindMarker()
+{
+    return kNoKindMarker.text;
+}
 
 bool KnownKind(int kind)
 {
@@ -260,7 +300,7 @@ const char* readquib_status_text(int status)
     case READQUIB_ERROR_MEMORY: return "out of memory";
     case READQUIB_ERROR_MESSAGES: return "standard output cannot be redirected";
     case READQUIB_ERROR_INTERNAL: return "internal error";
-    case READQUIB_ERROR_KIND: return "no section marker of either kind";
+    case READQUIB_ERROR_KIND: return readquib_c::NoKindMarker();
     case READQUIB_NOT_FOUND: return "the value's section was not found";
     case READQUIB_NOT_HELD: return "the section ended before the value's position";
     default: return "unknown status";

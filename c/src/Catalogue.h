@@ -38,6 +38,10 @@ int SectionIndex(int kind, const char* code);
 // design.
 int DesignSectionIndex(int kind);
 
+// The reason of a file that tells no kind: "no DIAGNOSTICS, GEOM, CONT or
+// GEOX marker", from the catalogue's sections.
+const char* NoKindMarker();
+
 }  // namespace readquib_c
 
 #endif

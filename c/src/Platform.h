@@ -1,9 +1,11 @@
 // What the C interface needs of the platform, with the C runtime and the
-// language only: memory, threads, atomic counters, the processor count.
+// language only: memory, threads, atomic counters, the processor count,
+// temporary files.
 #ifndef READQUIB_C_PLATFORM_H
 #define READQUIB_C_PLATFORM_H
 
 #include <stddef.h>
+#include <stdio.h>
 
 namespace readquib_c {
 
@@ -29,6 +31,14 @@ int UsableProcessors();
 // Adds 1 and returns the value before.
 size_t FetchIncrement(size_t* counter);
 size_t AtomicLoad(const size_t* counter);
+
+// A new, empty temporary file open for reading and writing in binary mode,
+// gone once it is closed or the process ends; null with errno set when none
+// can be made. On Windows it is made in the user's temporary folder (TMP,
+// TEMP, the profile's), as readquib-PROCESS-N.tmp that no other handle may
+// open: the runtime's tmpfile() makes it in the root of the current drive,
+// where an ordinary user may not write. Elsewhere it is tmpfile().
+FILE* OpenTemporaryFile();
 
 }  // namespace readquib_c
 

@@ -12,6 +12,7 @@
 #include "catalogue/Catalogue.h"
 #include "frame/Messages.h"
 #include "intout/Conversions.h"
+#include "intout/TextLine.h"
 #include "read/InputFile.h"
 
 readquib_result::readquib_result()
@@ -91,7 +92,7 @@ constexpr size_t kMostCopied = size_t(256) << 20;
 
 FILE* CopyToTemporary(FILE* stream, int& error, bool& tooLong)
 {
-    FILE* copy = tmpfile();
+    FILE* copy = OpenTemporaryFile();
     if (copy == nullptr) {
         error = errno != 0 ? errno : EIO;
         return nullptr;
@@ -211,7 +212,12 @@ bool AppendPartialTokens(const readquib_result& result, int index, int state, Te
         line.AppendNumber(position);
         line.Append(": \"");
         line.Append(text, length);
-        line.Append("\" read as ");
+        switch (section.partialFault[position]) {
+        case readquib::kFaultCutOff: line.Append("\" is cut off by the end of the file, read as "); break;
+        case readquib::kFaultOutOfRange: line.Append("\" is outside the 32-bit integer range, read as "); break;
+        case readquib::kFaultNotANumber: line.Append("\" is not a number, read as "); break;
+        default: line.Append("\" read as "); break;
+        }
         const char* token = section.partialText[position];
         switch (section.partialConversion[position]) {
         case readquib::catalogue::kConvertINTEGER: line.AppendNumber(readquib::ToInteger(token)); break;
@@ -414,8 +420,12 @@ int ReadNamed(readquib_result& result, const char* path, const char* refusal, in
     }
     if (kind == READQUIB_KIND_AUTO) {
         kind = readquib::TellKind(stream);
+        if (const int error = readquib::StreamReadError(stream)) {
+            SetReasonOfError(reason, error);
+            return READQUIB_ERROR_OPEN;
+        }
         if (kind == readquib::kKindUnknown) {
-            SetReason(reason, "no section marker of either kind");
+            SetReason(reason, NoKindMarker());
             return READQUIB_ERROR_KIND;
         }
         (stream == copy.Stream() ? copy : file).Rewind();
@@ -425,6 +435,11 @@ int ReadNamed(readquib_result& result, const char* path, const char* refusal, in
         readquib::ReadNoldSections(stream, result.NOLD_diag, result.NOLD_geox, &result.report);
     } else {
         readquib::ReadPirkSections(stream, result.PIRK_cont, result.PIRK_geox, result.PIRK_altd, &result.report);
+    }
+    // A failing disk or share: what was read is no file's whole content.
+    if (const int error = readquib::StreamReadError(stream)) {
+        SetReasonOfError(reason, error);
+        return READQUIB_ERROR_OPEN;
     }
     result.kind = kind;
     if (captured.Failed() || !Judge(result)) {
@@ -473,8 +488,12 @@ int TellKindOfPath(const char* path, int* kind, char* reason)
         return file.Error() == ENOMEM ? READQUIB_ERROR_MEMORY : READQUIB_ERROR_OPEN;
     }
     *kind = readquib::TellKind(file.Stream());
+    if (const int error = readquib::StreamReadError(file.Stream())) {
+        SetReasonOfError(reason, error);
+        return READQUIB_ERROR_OPEN;
+    }
     if (*kind == readquib::kKindUnknown) {
-        SetReason(reason, "no section marker of either kind");
+        SetReason(reason, NoKindMarker());
         return READQUIB_ERROR_KIND;
     }
     return READQUIB_OK;

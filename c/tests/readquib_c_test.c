@@ -28,6 +28,79 @@ static const char* fixture_dir = ".";
         }                                                                      \
     } while (0)
 
+/* The catalogue's values and sections of each kind, in its order, from the
+ * catalogue itself: the checks name a value, never its index or a count
+ * that a new row of the catalogue changes. */
+#define CATALOGUE_NOLD_NOLD(text) text,
+#define CATALOGUE_NOLD_PIRK(text)
+#define CATALOGUE_PIRK_NOLD(text)
+#define CATALOGUE_PIRK_PIRK(text) text,
+#define READQUIB_VALUE(kind, section, member, getter, name, type, unit, label, position, field, conversion) \
+    CATALOGUE_NOLD_##kind(name)
+static const char* const catalogue_nold_values[] = {
+#include "catalogue/Values.def"
+};
+#define READQUIB_VALUE(kind, section, member, getter, name, type, unit, label, position, field, conversion) \
+    CATALOGUE_PIRK_##kind(name)
+static const char* const catalogue_pirk_values[] = {
+#include "catalogue/Values.def"
+};
+#define READQUIB_SECTION(kind, code, member, read, tellsKind) CATALOGUE_NOLD_##kind(#code)
+static const char* const catalogue_nold_sections[] = {
+#include "catalogue/Sections.def"
+};
+#define READQUIB_SECTION(kind, code, member, read, tellsKind) CATALOGUE_PIRK_##kind(#code)
+static const char* const catalogue_pirk_sections[] = {
+#include "catalogue/Sections.def"
+};
+
+static int catalogue_count(int kind, int sections)
+{
+    if (kind == READQUIB_KIND_NOLD) {
+        return sections ? (int)(sizeof catalogue_nold_sections / sizeof catalogue_nold_sections[0])
+                        : (int)(sizeof catalogue_nold_values / sizeof catalogue_nold_values[0]);
+    }
+    return sections ? (int)(sizeof catalogue_pirk_sections / sizeof catalogue_pirk_sections[0])
+                    : (int)(sizeof catalogue_pirk_values / sizeof catalogue_pirk_values[0]);
+}
+
+/* The number of values of a kind in the catalogue. */
+static int value_count(int kind)
+{
+    return catalogue_count(kind, 0);
+}
+
+static int section_count(int kind)
+{
+    return catalogue_count(kind, 1);
+}
+
+/* The catalogue's index of a value (a section, with `sections`) of a kind;
+ * a name it does not hold stops the test, as a mistyped name would. */
+static int catalogue_index(int kind, const char* name, int sections)
+{
+    const char* const* names = kind == READQUIB_KIND_NOLD ? (sections ? catalogue_nold_sections : catalogue_nold_values)
+                                                          : (sections ? catalogue_pirk_sections : catalogue_pirk_values);
+    int i;
+    for (i = 0; i < catalogue_count(kind, sections); ++i) {
+        if (strcmp(names[i], name) == 0) {
+            return i;
+        }
+    }
+    printf("the catalogue holds no %s %s\n", sections ? "section" : "value", name);
+    exit(1);
+}
+
+static int value_at(int kind, const char* name)
+{
+    return catalogue_index(kind, name, 0);
+}
+
+static int section_at(int kind, const char* code)
+{
+    return catalogue_index(kind, code, 1);
+}
+
 static const char* fixture(const char* name)
 {
     static char path[1024];
@@ -203,8 +276,8 @@ static void test_names(void)
 {
     static const int kinds[] = {READQUIB_KIND_NOLD, READQUIB_KIND_PIRK};
     size_t k;
-    CHECK(readquib_value_count(READQUIB_KIND_NOLD) == 22);
-    CHECK(readquib_value_count(READQUIB_KIND_PIRK) == 20);
+    CHECK(readquib_value_count(READQUIB_KIND_NOLD) == value_count(READQUIB_KIND_NOLD));
+    CHECK(readquib_value_count(READQUIB_KIND_PIRK) == value_count(READQUIB_KIND_PIRK));
     CHECK(readquib_value_count(0) == 0);
     CHECK(readquib_value_type(READQUIB_KIND_NOLD, "geox_Tube_length") == READQUIB_TYPE_REAL);
     CHECK(readquib_value_type(READQUIB_KIND_NOLD, "geox_Shell_type_shell") == READQUIB_TYPE_INTEGER);
@@ -249,8 +322,9 @@ static void test_names(void)
     {
         char name[64];
         CHECK(readquib_value_name(READQUIB_KIND_NOLD, 0, name, sizeof name) == READQUIB_OK);
-        CHECK(strcmp(name, "diag_numofwarnings") == 0);
-        CHECK(readquib_value_name(READQUIB_KIND_PIRK, 19, name, sizeof name) == READQUIB_OK);
+        CHECK(strcmp(name, catalogue_nold_values[0]) == 0);
+        CHECK(readquib_value_name(READQUIB_KIND_PIRK, value_at(READQUIB_KIND_PIRK, "altd_ExchWt_oper"), name, sizeof name) ==
+              READQUIB_OK);
         CHECK(strcmp(name, "altd_ExchWt_oper") == 0);
         CHECK(readquib_value_name(3, 0, name, sizeof name) == READQUIB_ERROR_ARGUMENT);
     }
@@ -420,13 +494,13 @@ static void test_catalogue(void)
 {
     readquib_value_info info;
     int kind = -1;
-    CHECK(readquib_value_info_at(READQUIB_KIND_NOLD, 14, &info) == READQUIB_OK);
+    CHECK(readquib_value_info_at(READQUIB_KIND_NOLD, value_at(READQUIB_KIND_NOLD, "geox_Tube_length"), &info) == READQUIB_OK);
     CHECK(strcmp(info.name, "geox_Tube_length") == 0 && strcmp(info.label, "Tube length") == 0);
     CHECK(strcmp(info.unit, "M") == 0 && strcmp(info.section, "GEOM") == 0 && info.type == READQUIB_TYPE_REAL);
-    CHECK(readquib_value_info_at(READQUIB_KIND_PIRK, 19, &info) == READQUIB_OK);
+    CHECK(readquib_value_info_at(READQUIB_KIND_PIRK, value_at(READQUIB_KIND_PIRK, "altd_ExchWt_oper"), &info) == READQUIB_OK);
     CHECK(strcmp(info.name, "altd_ExchWt_oper") == 0 && strcmp(info.unit, "kg") == 0);
     CHECK(strcmp(info.section, "ALTD") == 0);
-    CHECK(readquib_value_info_at(READQUIB_KIND_PIRK, 20, &info) == READQUIB_ERROR_ARGUMENT);
+    CHECK(readquib_value_info_at(READQUIB_KIND_PIRK, value_count(READQUIB_KIND_PIRK), &info) == READQUIB_ERROR_ARGUMENT);
     {
         /* The library writes one entry of its own layout, which a host that
          * packs its structures otherwise (4 bytes) still shares: nothing of
@@ -436,7 +510,8 @@ static void test_catalogue(void)
         int untouched = 1;
         size_t i;
         memset(pair, 0xA5, sizeof pair);
-        CHECK(readquib_value_info_at(READQUIB_KIND_PIRK, 19, &pair[0]) == READQUIB_OK);
+        CHECK(readquib_value_info_at(READQUIB_KIND_PIRK, value_at(READQUIB_KIND_PIRK, "altd_ExchWt_oper"), &pair[0]) ==
+              READQUIB_OK);
         CHECK(pair[0].type == READQUIB_TYPE_REAL && strcmp(pair[0].section, "ALTD") == 0);
         for (i = 0; i < sizeof pair[1]; ++i) {
             untouched = untouched && after[i] == 0xA5;
@@ -447,15 +522,17 @@ static void test_catalogue(void)
 #endif
     }
     CHECK(readquib_value_info_at(READQUIB_KIND_NOLD, 0, NULL) == READQUIB_ERROR_ARGUMENT);
-    CHECK(readquib_value_index(READQUIB_KIND_NOLD, "geox_Shell_type_TEMA") == 21);
-    CHECK(readquib_value_index(READQUIB_KIND_PIRK, "geox_numdatapts") == 4);
+    CHECK(readquib_value_index(READQUIB_KIND_NOLD, "geox_Shell_type_TEMA") == value_at(READQUIB_KIND_NOLD, "geox_Shell_type_TEMA"));
+    CHECK(readquib_value_index(READQUIB_KIND_PIRK, "geox_numdatapts") == value_at(READQUIB_KIND_PIRK, "geox_numdatapts"));
     CHECK(readquib_value_index(READQUIB_KIND_PIRK, "geox_Tube_length") == -1);
 
-    CHECK(readquib_section_count(READQUIB_KIND_NOLD) == 2 && readquib_section_count(READQUIB_KIND_PIRK) == 3);
+    CHECK(readquib_section_count(READQUIB_KIND_NOLD) == section_count(READQUIB_KIND_NOLD));
+    CHECK(readquib_section_count(READQUIB_KIND_PIRK) == section_count(READQUIB_KIND_PIRK));
     CHECK(readquib_section_count(0) == 0);
     CHECK(strcmp(readquib_section_code(READQUIB_KIND_NOLD, 0), "DIAGNOSTICS") == 0);
-    CHECK(strcmp(readquib_section_code(READQUIB_KIND_PIRK, 2), "ALTD") == 0);
-    CHECK(readquib_section_code(READQUIB_KIND_PIRK, 3) == NULL && readquib_section_code(READQUIB_KIND_NOLD, -1) == NULL);
+    CHECK(strcmp(readquib_section_code(READQUIB_KIND_PIRK, section_at(READQUIB_KIND_PIRK, "ALTD")), "ALTD") == 0);
+    CHECK(readquib_section_code(READQUIB_KIND_PIRK, section_count(READQUIB_KIND_PIRK)) == NULL);
+    CHECK(readquib_section_code(READQUIB_KIND_NOLD, -1) == NULL);
 
     CHECK(strcmp(readquib_kind_name(READQUIB_KIND_PIRK), "pirk") == 0 && readquib_kind_name(0) == NULL);
     CHECK(strcmp(readquib_file_status_name(READQUIB_FILE_WARNING), "warning") == 0);
@@ -725,12 +802,12 @@ static void test_kind_rule(void)
 
     /* Its marker lies past a 0x1A byte: no kind, on every platform. */
     CHECK(readquib_tell_kind(fixture("kind_after_end_of_text.intout"), &kind) == READQUIB_ERROR_KIND);
-    CHECK(strcmp(readquib_error_text(), "no section marker of either kind") == 0);
+    CHECK(strcmp(readquib_error_text(), "no DIAGNOSTICS, GEOM, CONT or GEOX marker") == 0);
     r = (readquib_result*)&failures;
     CHECK(readquib_open(fixture("kind_after_end_of_text.intout"), READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) ==
           READQUIB_ERROR_KIND);
     CHECK(r == NULL);
-    CHECK(strcmp(readquib_error_text(), "no section marker of either kind") == 0);
+    CHECK(strcmp(readquib_error_text(), "no DIAGNOSTICS, GEOM, CONT or GEOX marker") == 0);
 
     r = open_silent("pirk_known.intout", READQUIB_KIND_AUTO);
     CHECK(readquib_kind(r, &kind) == READQUIB_OK && kind == READQUIB_KIND_PIRK);
@@ -1010,7 +1087,7 @@ static void test_table_of_stdin_rows(void)
             if (readquib_table_statuses(table)[row] == READQUIB_FILE_OK) {
                 ++read;
             } else {
-                CHECK(strcmp(readquib_table_problems(table, row), "no section marker of either kind") == 0);
+                CHECK(strcmp(readquib_table_problems(table, row), "no DIAGNOSTICS, GEOM, CONT or GEOX marker") == 0);
             }
         }
         CHECK(read == 1);
@@ -1165,9 +1242,9 @@ static void test_table(void)
             }
             CHECK(readquib_table_problems(table, n) == NULL);
             CHECK(readquib_table_value_states(table, 0, 0) == NULL);
-            CHECK(readquib_table_value_states(table, READQUIB_KIND_PIRK, 20) == NULL);
-            CHECK(readquib_table_integers(table, READQUIB_KIND_NOLD, 14) == NULL);
-            CHECK(readquib_table_section_states(table, READQUIB_KIND_NOLD, 2) == NULL);
+            CHECK(readquib_table_value_states(table, READQUIB_KIND_PIRK, value_count(READQUIB_KIND_PIRK)) == NULL);
+            CHECK(readquib_table_integers(table, READQUIB_KIND_NOLD, value_at(READQUIB_KIND_NOLD, "geox_Tube_length")) == NULL);
+            CHECK(readquib_table_section_states(table, READQUIB_KIND_NOLD, section_count(READQUIB_KIND_NOLD)) == NULL);
             readquib_table_free(table);
         }
     }
@@ -1193,14 +1270,14 @@ struct text_case {
     enum text_source source;
     const char* file; /* read with READQUIB_MESSAGES_CAPTURE; NULL for a name of the catalogue */
     int kind;
-    const char* name; /* the value asked for; for TEXT_NAME its index in decimal */
+    const char* name; /* the value asked for; for TEXT_NAME by its index in the catalogue */
     const char* expected;
 };
 
 static const struct text_case text_cases[] = {
-    {TEXT_NAME, NULL, READQUIB_KIND_NOLD, "0", "diag_numofwarnings"},
-    {TEXT_NAME, NULL, READQUIB_KIND_NOLD, "10", "geox_Tube_outsidedia_lowfinrootdia"},
-    {TEXT_NAME, NULL, READQUIB_KIND_PIRK, "19", "altd_ExchWt_oper"},
+    {TEXT_NAME, NULL, READQUIB_KIND_NOLD, "diag_numofwarnings", "diag_numofwarnings"},
+    {TEXT_NAME, NULL, READQUIB_KIND_NOLD, "geox_Tube_outsidedia_lowfinrootdia", "geox_Tube_outsidedia_lowfinrootdia"},
+    {TEXT_NAME, NULL, READQUIB_KIND_PIRK, "altd_ExchWt_oper", "altd_ExchWt_oper"},
     {TEXT_UNIT, "pirk_known.intout", READQUIB_KIND_PIRK, "geox_tot_ht_trs_SA", "M2"},
     {TEXT_UNIT, "pirk_known.intout", READQUIB_KIND_PIRK, "geox_ExchVolume", "M3"},
     {TEXT_UNIT, "pirk_known.intout", READQUIB_KIND_PIRK, "altd_ExchWt_empty", "kg"},
@@ -1224,7 +1301,7 @@ static int fetch_text(const struct text_case* c, const readquib_result* r, char*
     double value = 0.0;
     int known = 0;
     switch (c->source) {
-    case TEXT_NAME: return readquib_value_name(c->kind, atoi(c->name), buffer, size);
+    case TEXT_NAME: return readquib_value_name(c->kind, value_at(c->kind, c->name), buffer, size);
     case TEXT_UNIT: return readquib_get_double(r, c->name, &value, buffer, size);
     case TEXT_LETTERS: return readquib_get_letters(r, c->name, buffer, size, &known);
     case TEXT_PROBLEMS: return readquib_problems(r, buffer, size, length);
@@ -1312,7 +1389,7 @@ static void* fail_many(void* argument)
 {
     struct reason_thread* self = (struct reason_thread*)argument;
     static const char* const expected[] = {"No such file or directory", "is a directory",
-                                           "no section marker of either kind", ""};
+                                           "no DIAGNOSTICS, GEOM, CONT or GEOX marker", ""};
     char path[1024];
     int round;
     switch (self->which % 4) {
@@ -1365,7 +1442,7 @@ static void* read_tables(void* argument)
             if (nold && readquib_table_integers(table, READQUIB_KIND_NOLD, readquib_value_index(READQUIB_KIND_NOLD, "geox_Bundle_numtubes"))[row] != 399) {
                 ++self->mismatches;
             }
-            if (pirk && readquib_table_reals(table, READQUIB_KIND_PIRK, 19)[row] != 1800.25) {
+            if (pirk && readquib_table_reals(table, READQUIB_KIND_PIRK, value_at(READQUIB_KIND_PIRK, "altd_ExchWt_oper"))[row] != 1800.25) {
                 ++self->mismatches;
             }
             if (!nold && !pirk && strcmp(readquib_table_problems(table, row), "No such file or directory") != 0) {

@@ -20,6 +20,19 @@ sealed class Recorder : IProgress<int>
     }
 }
 
+// Throws from Report, as a host's progress bar may; counts its calls.
+sealed class Thrower : IProgress<int>
+{
+    public readonly InvalidOperationException Thrown = new InvalidOperationException("the progress bar is gone");
+    public int Calls;
+
+    public void Report(int value)
+    {
+        ++Calls;
+        throw Thrown;
+    }
+}
+
 static class BindingTest
 {
     static int failures;
@@ -67,6 +80,18 @@ static class BindingTest
         return Path.Combine(new[] {root}.Concat(parts).ToArray());
     }
 
+    // The names of a kind's values in the catalogue's order, from its
+    // checked-in listing (tests/catalogue/values.txt, held to the catalogue by
+    // the suite), so that a new value needs no edit here.
+    static string[] ListedNames(string kind)
+    {
+        return File.ReadLines(Source("tests", "catalogue", "values.txt"))
+            .Select(line => line.Split(' '))
+            .Where(words => words.Length > 3 && words[0] == "value" && words[1] == kind)
+            .Select(words => words[3])
+            .ToArray();
+    }
+
     static void Examples()
     {
         IntoutFile nold = IntoutFile.Read(Source("examples", "shell-and-tube.intout"));
@@ -98,9 +123,9 @@ static class BindingTest
         // The names are the catalogue's, each kind its own, every one usable.
         string[] noldNames = nold.Names;
         string[] pirkNames = pirk.Names;
-        Equal(noldNames.Length, 22, "NOLD names");
-        Equal(pirkNames.Length, 20, "PIRK names");
-        Equal(noldNames[0], "diag_numofwarnings", "first NOLD name");
+        Equal(string.Join(" ", noldNames), string.Join(" ", ListedNames("NOLD")), "NOLD names");
+        Equal(string.Join(" ", pirkNames), string.Join(" ", ListedNames("PIRK")), "PIRK names");
+        Check(noldNames.Length > 0 && pirkNames.Length > 0, "names listed");
         Check(pirkNames.Contains("altd_ExchWt_oper") && !noldNames.Contains("altd_ExchWt_oper"), "names of a kind");
         foreach (string name in noldNames) {
             Check(nold.Value(name) != null && nold.State(name) == "read", "example value " + name);
@@ -166,7 +191,7 @@ static class BindingTest
             new {Path = Path.Combine(work, "no such file.intout"), Reason = "No such file or directory"},
             new {Path = work, Reason = "is a directory"},
             new {Path = Source("c", "tests", "fixtures", "kind_after_end_of_text.intout"),
-                 Reason = "no section marker of either kind"},
+                 Reason = "no DIAGNOSTICS, GEOM, CONT or GEOX marker"},
             new {Path = Path.Combine(work, "half \uD83D.intout"), Reason = "the file name is not UTF-16"},
         };
         foreach (var c in cases) {
@@ -221,6 +246,11 @@ static class BindingTest
         Throws<ArgumentException>(() => IntoutFile.ReadMany(new string[] {"a", null}, 0), "a null among the paths");
         Throws<ArgumentOutOfRangeException>(() => IntoutFile.ReadMany(new[] {"a"}, -1), "negative jobs");
         Equal(IntoutFile.ReadMany(new string[0], 0).Count, 0, "no paths, no files");
+        // The native name would end at the NUL and read another file.
+        string example = Source("examples", "shell-and-tube.intout");
+        Throws<ArgumentException>(() => IntoutFile.Read(example + "\0tail"), "a NUL in a path");
+        Throws<ArgumentException>(() => IntoutFile.ReadMany(new[] {example, example + "\0"}, 0),
+                                  "a NUL among the paths");
     }
 
     // Every property and value of two reads of one file.
@@ -274,6 +304,22 @@ static class BindingTest
         Check(told.Counts.Zip(told.Counts.Skip(1), (a, b) => a < b).All(x => x), "progress goes forward");
         Equal(told.Counts.LastOrDefault(), paths.Count, "progress ends at the whole count");
         Check(told.Counts.Any(c => c == 4096), "the first batch's end told");
+
+        // A Report that throws: its exception, thrown again once the library
+        // has returned, Report not called again, no further batch read; the
+        // next reads go on as before.
+        foreach (int jobs in new[] {1, 3}) {
+            var thrower = new Thrower();
+            Exception caught = null;
+            try {
+                IntoutFile.ReadMany(paths, jobs, thrower);
+            } catch (Exception e) {
+                caught = e;
+            }
+            Check(ReferenceEquals(caught, thrower.Thrown), "the progress's own exception, jobs " + jobs);
+            Equal(thrower.Calls, 1, "no Report after it threw, jobs " + jobs);
+            Equal(IntoutFile.ReadMany(paths, jobs, told).Count, paths.Count, "a read after the progress threw");
+        }
 
         // Lazily enumerated paths are taken once, in order.
         string[] statuses = IntoutFile.ReadMany(Lazy(), 0).Select(f => f.Kind + " " + f.Status).ToArray();

@@ -97,7 +97,8 @@ def detect_kind(path):
     if status == _c.ERROR_OPEN:
         raise _cannot_open(shown, library.readquib_error_text().decode("utf-8", "replace"))
     if status == _c.ERROR_KIND:
-        raise NotIntoutError(f"{shown}: not a NOLD or PIRK INTOUT file: no section marker of either kind")
+        reason = library.readquib_error_text().decode("utf-8", "replace")
+        raise NotIntoutError(f"{shown}: not a NOLD or PIRK INTOUT file: {reason}")
     if status != _c.OK:
         raise ReadQuibError(f"{shown}: {library.readquib_status_text(status).decode('ascii', 'replace')}")
     return catalogue().kind_names[code.value]

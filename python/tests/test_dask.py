@@ -3,6 +3,7 @@ cluster of processes equal to_frame of the same files."""
 
 import subprocess
 import sys
+from pathlib import Path
 
 import pytest
 
@@ -81,7 +82,7 @@ def test_readquib_works_without_dask_and_readquib_dask_says_what_is_missing():
     )
     example = str(ROOT / "examples" / "shell-and-tube.intout")
     done = subprocess.run(
-        [sys.executable, "-c", code, example], capture_output=True, text=True, cwd=ROOT / "python", timeout=60
+        [sys.executable, "-c", code, example], capture_output=True, text=True, cwd=Path(readquib.__file__).resolve().parents[1], timeout=60
     )
     assert done.returncode == 0, done.stderr
     lines = done.stdout.splitlines()

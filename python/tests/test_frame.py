@@ -4,6 +4,7 @@ results, from paths and from parts of result lists."""
 import math
 import subprocess
 import sys
+from pathlib import Path
 
 import pytest
 
@@ -132,7 +133,7 @@ def test_an_empty_frame_has_every_column_and_type():
 
 def test_to_frame_without_pandas():
     code = "import sys; sys.modules['pandas'] = None\nimport readquib\ntry:\n    readquib.to_frame([])\nexcept ImportError as e:\n    print(e)\n"
-    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, cwd=ROOT / "python", timeout=60)
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, cwd=Path(readquib.__file__).resolve().parents[1], timeout=60)
     assert done.returncode == 0, done.stderr
     assert "needs pandas" in done.stdout
 

@@ -16,7 +16,12 @@ import readquib
 from intout import EXAMPLES
 
 # A read that runs for many seconds: one small file, named a million times.
+# Ctrl+C raises KeyboardInterrupt as in a program started from a terminal,
+# also when this suite was started with SIGINT ignored (a background job of
+# a script), which the child would inherit.
 CHILD = """
+import signal
+signal.signal(signal.SIGINT, signal.default_int_handler)
 import sys, readquib, readquib._table as t
 t.PROGRESS_AFTER = 0
 how, count = sys.argv[2], int(sys.argv[3])
@@ -39,16 +44,24 @@ print("finished", flush=True)
 """
 
 
+# Starts the rest of its command line with SIGINT ignored, which a program
+# inherits across exec.
+IGNORING_SIGINT = "import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_IGN); os.execv(sys.argv[1], sys.argv[1:])"
+
+
 @pytest.mark.skipif(sys.platform == "win32", reason="SIGINT")
-@pytest.mark.parametrize("how", ["default", "shown", "hidden", "short", "to_frame", "dask"])
-def test_ctrl_c_stops_a_long_read(how):
+@pytest.mark.parametrize("how, inherited", [("default", "default"), ("shown", "default"), ("hidden", "default"),
+                                            ("short", "default"), ("to_frame", "default"), ("dask", "default"),
+                                            ("default", "ignored")])
+def test_ctrl_c_stops_a_long_read(how, inherited):
     if how == "dask":
         pytest.importorskip("dask.dataframe")
     count = 1_000_000
-    child = subprocess.Popen(
-        [sys.executable, "-c", CHILD, str(EXAMPLES[0]), how, str(count)], stdout=subprocess.PIPE,
-        stderr=subprocess.PIPE, cwd=Path(readquib.__file__).parents[1],
-    )
+    command = [sys.executable, "-c", CHILD, str(EXAMPLES[0]), how, str(count)]
+    if inherited == "ignored":
+        command = [sys.executable, "-c", IGNORING_SIGINT, *command]
+    child = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             cwd=Path(readquib.__file__).parents[1])
     try:
         assert child.stdout.readline() == b"ready\n"
         time.sleep(1.0)

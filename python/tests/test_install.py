@@ -1,5 +1,6 @@
 """The package as users install it: pip into a fresh virtual environment
-(from the source folder and from the wheel the build makes) and
+(from the build folder's copy of the package and from the wheel the build
+makes) and
 `cmake --install`; each installed package finds its own library with no
 environment variable and reads the examples."""
 
@@ -12,8 +13,7 @@ from pathlib import Path
 
 import pytest
 
-PACKAGE_ROOT = Path(__file__).resolve().parents[1]
-ROOT = PACKAGE_ROOT.parent
+ROOT = Path(__file__).resolve().parents[2]
 EXAMPLES = sorted((ROOT / "examples").glob("*.intout"))
 BUILD = os.environ.get("READQUIB_TEST_BUILD")
 needs_build = pytest.mark.skipif(not BUILD, reason="READQUIB_TEST_BUILD (the Linux build folder) not set")
@@ -60,12 +60,13 @@ def pip_install(python, what, cwd):
     run([python, "-m", "pip", "install", "--quiet", "--no-index", "--no-build-isolation", what], cwd)
 
 
-def test_pip_install_from_the_source_folder(tmp_path, venv):
-    if not any((PACKAGE_ROOT / "readquib").glob("*ReadQUIBUtilC*")):
-        pytest.skip("no library beside the package: build the project first")
-    # A copy, so that the build leaves nothing in the source tree.
+@needs_build
+def test_pip_install_from_the_build_folder(tmp_path, venv):
+    package = Path(BUILD) / "python" / "package"
+    assert any((package / "readquib").glob("*ReadQUIBUtilC*")), f"no library in {package}: build the project first"
+    # A copy, so that pip's own build leaves nothing in the build's package.
     source = tmp_path / "source"
-    shutil.copytree(PACKAGE_ROOT, source, ignore=shutil.ignore_patterns("tests", "build", "*.egg-info", "__pycache__"))
+    shutil.copytree(package, source, ignore=shutil.ignore_patterns("build", "*.egg-info", "__pycache__"))
     pip_install(venv, source, tmp_path)
     shutil.rmtree(source)
     where, values = read_examples(venv, tmp_path)

@@ -17,7 +17,8 @@ import pytest
 import readquib
 from intout import EXAMPLES, ROOT, SHELL_AND_TUBE, row, section, study, write
 
-PACKAGE_ROOT = ROOT / "python"
+# The folder of the package under test (the build's copy, see conftest.py).
+PACKAGE_ROOT = Path(readquib.__file__).resolve().parents[1]
 OWN = ROOT / "c" / "tests" / "fixtures"
 FIXTURES = sorted((ROOT / "tests" / "fixtures").rglob("*.intout")) + sorted(OWN.glob("*.intout"))
 PYTHON_TYPES = {"integer": int, "real": float, "letters": str}
@@ -208,6 +209,18 @@ def test_files_that_are_not_intout_files(tmp_path, text, kind):
     assert isinstance(caught.value, ValueError) and isinstance(caught.value, readquib.ReadQuibError)
 
 
+def test_a_file_that_tells_no_kind_has_the_one_reason_of_every_layer(tmp_path):
+    # The reason readquib gives a walked or a named file, word for word.
+    reason = "no DIAGNOSTICS, GEOM, CONT or GEOX marker"
+    path = write(tmp_path, "", "run4.intout")
+    with pytest.raises(readquib.NotIntoutError) as caught:
+        readquib.read(path)
+    assert str(caught.value).endswith(": " + reason)
+    [result] = readquib.read_many([path], errors="collect")
+    assert result.problems == (reason,)
+    assert list(readquib.to_frame([result])["problems"]) == [reason]
+
+
 @pytest.mark.parametrize("through", ["read", "read_many"])
 @pytest.mark.parametrize("missing_at_the_read", [True, False], ids=["appears after", "vanishes after"])
 def test_the_error_is_the_one_the_read_met(tmp_path, monkeypatch, through, missing_at_the_read):
@@ -242,7 +255,7 @@ def test_the_error_is_the_one_the_read_met(tmp_path, monkeypatch, through, missi
 def test_detect_kind_is_the_library_rule(tmp_path):
     assert [readquib.detect_kind(p) for p in EXAMPLES] == ["pirk", "nold"]
     assert readquib.detect_kind(write(tmp_path, "x" * 255 + " %%GEOX\n")) == "pirk"
-    with pytest.raises(readquib.NotIntoutError):
+    with pytest.raises(readquib.NotIntoutError, match="no DIAGNOSTICS, GEOM, CONT or GEOX marker$"):
         readquib.detect_kind(write(tmp_path, " %%ALTD\n"))
     with pytest.raises(readquib.CannotOpenError, match="missing: No such file or directory") as caught:
         readquib.detect_kind(tmp_path / "missing")

@@ -43,12 +43,22 @@ python=$(find_python)
 echo "python: $python ($("$python" --version 2>&1))" >&2
 
 # The Linux build, with the wheel made by this Python and the package in
-# its install rules.
+# its install rules. The package the tests import and install is the build
+# folder's copy (build/linux/python/package); the build writes no library
+# into the source tree.
+started=$(mktemp)
+trap 'rm -f "$started"' EXIT
 cmake -S "$root" --preset linux -B "$build" \
   -DPython3_EXECUTABLE="$python" -DREADQUIBUTIL_INSTALL_PYTHON=ON >/dev/null
 cmake --build "$build" -j "$JOBS" --target ReadQUIBUtilC >/dev/null
 cmake --build "$build" --target readquib_python_library >/dev/null
 cmake --build "$build" --target readquib_wheel >/dev/null
+written=$(find "$root" \( -path "$root/.git" -o -path "$root/build" -o -path "$BUILD_ROOT" \) -prune -o \
+               -newer "$started" \( -name '*.so' -o -name '*.so.*' -o -name '*.dll' -o -name '*.dylib' \) -print)
+if [[ -n $written ]]; then
+  echo "the build wrote libraries into the source tree: $written" >&2
+  exit 1
+fi
 
 cd "$root/python"
 export READQUIB_TEST_BUILD=$build

@@ -17,6 +17,9 @@ struct SectionSeen {
     bool found;              // its start marker
     bool ended;              // its end marker, after the start marker
     uint64_t tokens;         // tokens its data lines yielded
+    // Without its end marker: the characters of the last data line when the
+    // input ended inside it (no LF came), else 0.
+    size_t endedInsideLine;
     const TokenArray* list;  // the caller's list, as the section left it
 };
 

@@ -313,7 +313,10 @@ bool ScanInfinityOrNan(const char* p, const char* end, double& value)
 
 }  // namespace
 
-int ToInteger(TokenText token)
+namespace {
+
+// The integer conversion, and whether it had to clamp.
+int ScanInteger(TokenText token, bool& clamped)
 {
     const char* p = token.data;
     const char* end = p + token.size;
@@ -327,9 +330,32 @@ int ToInteger(TokenText token)
         }
     }
     if (negative) {
+        clamped = magnitude > intMinMagnitude;
         return magnitude >= intMinMagnitude ? INT_MIN : static_cast<int>(-magnitude);
     }
-    return magnitude > intMax ? INT_MAX : static_cast<int>(magnitude);
+    clamped = magnitude > intMax;
+    return clamped ? INT_MAX : static_cast<int>(magnitude);
+}
+
+}  // namespace
+
+int ToInteger(TokenText token)
+{
+    bool clamped = false;
+    return ScanInteger(token, clamped);
+}
+
+bool IntegerFits(TokenText token)
+{
+    bool clamped = false;
+    ScanInteger(token, clamped);
+    return !clamped;
+}
+
+bool TruncatedFits(TokenText token)
+{
+    const double value = ToFloating(token);
+    return value > -2147483649.0 && value < 2147483648.0;
 }
 
 double ToFloating(TokenText token)

@@ -39,6 +39,12 @@ double ToFloating(TokenText token);
 // or not a number gives -2147483648.
 int ToTruncatedInteger(TokenText token);
 
+// Whether the number written fits the 32-bit result: false where the integer
+// conversion clamps, or where the floating-then-truncated one gives its
+// stand-in -2147483648 for a number outside the range, an infinity or a NaN.
+bool IntegerFits(TokenText token);
+bool TruncatedFits(TokenText token);
+
 // How much of the token a conversion takes: its leading white space, sign
 // and number, or 0 when it finds no number (the conversion then gives 0).
 // The floating-then-truncated conversion takes what the floating one takes.

@@ -69,22 +69,27 @@ bool LoadBlockArray(FILE* stream, const char* blockCode, TokenArray& tokens)
 
     LineBuffer line;
     if (!ReadLineStartingWith(stream, startMarker.Text(), kStartMarkerCompared, line)) {
-        NoteSection(SectionSeen{false, false, 0, &tokens});
+        NoteSection(SectionSeen{false, false, 0, 0, &tokens});
         return false;
     }
     Message("%s section found", startMarker.Text());
 
-    while (ReadTextLine(stream, line)) {
+    // The characters of the last data line when it has no LF: the input
+    // may end inside it.
+    size_t lastWithoutLineEnd = 0;
+    size_t length = 0;
+    while (ReadTextLine(stream, line, &length)) {
         if (strncmp(line, endMarker.Text(), kEndMarkerCompared) == 0) {
             Message(" %s section found.  Stop loading of data into array", endMarker.Text());
-            NoteSection(SectionSeen{true, true, tokens.Count() - tokensBefore, &tokens});
+            NoteSection(SectionSeen{true, true, tokens.Count() - tokensBefore, 0, &tokens});
             return true;
         }
         if (line[0] != '\0') {
             tokens.AppendLine(line);
+            lastWithoutLineEnd = line[length - 1] != '\n' ? length : 0;
         }
     }
-    NoteSection(SectionSeen{true, false, tokens.Count() - tokensBefore, &tokens});
+    NoteSection(SectionSeen{true, false, tokens.Count() - tokensBefore, lastWithoutLineEnd, &tokens});
     return true;
 }
 

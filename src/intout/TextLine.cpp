@@ -1,5 +1,6 @@
 #include "intout/TextLine.h"
 
+#include <errno.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -156,7 +157,8 @@ bool TakeBuffered(OwnedInput& in, LineBuffer& line, size_t& length)
     return true;
 }
 
-bool ReadBufferedLine(OwnedInput& in, LineBuffer& line)
+// The characters delivered, 0 when none was left.
+size_t ReadBufferedLine(OwnedInput& in, LineBuffer& line)
 {
     size_t length = 0;
     bool more = true;
@@ -168,7 +170,7 @@ bool ReadBufferedLine(OwnedInput& in, LineBuffer& line)
     }
     const size_t zeroTo = length > kColumnsEnd ? length + 1 : kColumnsEnd + 1;
     memset(line + length, 0, zeroTo - length);
-    return length > 0;
+    return length;
 }
 
 // Passes over the lines (pieces of at most 255 characters) that lie in the
@@ -200,7 +202,9 @@ void PassOverLines(OwnedInput& in, const char* prefix, size_t compared)
     const bool skipRepeat = key == 1 && prefix[0] != prefix[1];
     const char* lineStart = begin;
     const char* found = nullptr;
-    const char* limit = end;
+    // The search below starts one byte in: a 0x1A at the first byte (the
+    // line after a section's end line) is looked at here.
+    const char* limit = *begin == kEndOfText ? begin : end;
 #if defined(__GLIBC__)
     if (const void* endOfText = memchr(begin, kEndOfText, static_cast<size_t>(end - begin))) {
         limit = static_cast<const char*>(endOfText);
@@ -245,11 +249,18 @@ bool IsPlainPrefix(const char* prefix, size_t compared)
 
 #if defined(_WIN32)
 
-// A host's stream: the runtime's own text mode does every translation.
-bool ReadRuntimeLine(FILE* stream, LineBuffer& line)
+// A host's stream: the runtime's own text mode does every translation. The
+// characters delivered are those before the zero fgets ends them with (a
+// zero byte of the file's own ends a line's text all the same).
+size_t ReadRuntimeLine(FILE* stream, LineBuffer& line)
 {
     memset(line, 0, kColumnsEnd + 1);
-    return fgets(line, static_cast<int>(kLineBufferSize), stream) != nullptr;
+    // A stream that failed has ended: a later read could resume past lost bytes.
+    if (ferror(stream) || fgets(line, static_cast<int>(kLineBufferSize), stream) == nullptr) {
+        return 0;
+    }
+    const size_t length = strlen(line);
+    return length > 0 ? length : 1;
 }
 
 int ReadRuntimeLineStartingWith(FILE* stream, const char* prefix, size_t compared, LineBuffer& line)
@@ -298,12 +309,15 @@ inline void ZeroAfter(LineBuffer& line, size_t length)
 
 // A host's stream, character by character, with the text-mode rules applied
 // here, so that nothing beyond the delivered line leaves the stream: the
-// host, or the next section load, reads on right after it.
-bool ReadRuntimeLine(FILE* stream, LineBuffer& line)
+// host, or the next section load, reads on right after it. The characters
+// delivered, 0 when none was left.
+size_t ReadRuntimeLine(FILE* stream, LineBuffer& line)
 {
     size_t length = 0;
+    // A stream that failed has ended: a later read could resume past lost bytes.
+    const size_t most = ferror(stream) ? 0 : kMaxChars;
     flockfile(stream);
-    while (length < kMaxChars) {
+    while (length < most) {
         const int c = NextChar(stream);
         if (c == EOF) {
             break;
@@ -315,7 +329,7 @@ bool ReadRuntimeLine(FILE* stream, LineBuffer& line)
     }
     funlockfile(stream);
     ZeroAfter(line, length);
-    return length > 0;
+    return length;
 }
 
 // Reads the next line of a host's stream as ReadRuntimeLine does, and
@@ -327,10 +341,10 @@ int ReadRuntimeLineStartingWith(FILE* stream, const char* prefix, size_t compare
 {
     size_t length = 0;
     bool same = true;
-    bool more = true;
+    bool more = !ferror(stream);
     flockfile(stream);
     // While the line is the prefix so far, kept.
-    while (same && length < kMaxChars) {
+    while (more && same && length < kMaxChars) {
         const int c = NextChar(stream);
         if (c == EOF) {
             more = false;
@@ -383,6 +397,7 @@ bool OwnedInput::Attach(FILE* stream, size_t bufferSize, size_t largestSize)
     size = bufferSize > 2 ? bufferSize : 2;
     begin = end = 0;
     atEnd = endOfText = false;
+    readError = 0;
     next_ = t_owned;
     t_owned = this;
     attached_ = true;
@@ -412,6 +427,7 @@ void OwnedInput::Rewind()
     rewind(file);
     begin = end = 0;
     atEnd = endOfText = false;
+    readError = 0;
 }
 
 OwnedInput* OwnedInput::Find(FILE* stream)
@@ -456,7 +472,14 @@ bool OwnedInput::Fill()
         return true;
     }
     const size_t wanted = kHeadRoom + size - end;
+    errno = 0;
     const size_t got = fread(data + end, 1, wanted, file);
+    if (got < wanted && ferror(file)) {
+        // What a failing disk or share lost is no end of the file: the
+        // input ends after the bytes it gave, and the read says why.
+        readError = errno != 0 ? errno : EIO;
+        atEnd = true;
+    }
     if (got == 0) {
         atEnd = true;
         return false;
@@ -466,12 +489,22 @@ bool OwnedInput::Fill()
     return true;
 }
 
-bool ReadTextLine(FILE* stream, LineBuffer& line)
+int StreamReadError(FILE* stream)
 {
     if (OwnedInput* in = OwnedInput::Find(stream)) {
-        return ReadBufferedLine(*in, line);
+        return in->readError;
     }
-    return ReadRuntimeLine(stream, line);
+    return stream != nullptr && ferror(stream) ? EIO : 0;
+}
+
+bool ReadTextLine(FILE* stream, LineBuffer& line, size_t* length)
+{
+    OwnedInput* const in = OwnedInput::Find(stream);
+    const size_t delivered = in != nullptr ? ReadBufferedLine(*in, line) : ReadRuntimeLine(stream, line);
+    if (length != nullptr) {
+        *length = delivered;
+    }
+    return delivered > 0;
 }
 
 bool ReadLineStartingWith(FILE* stream, const char* prefix, size_t compared, LineBuffer& line)
@@ -489,7 +522,7 @@ bool ReadLineStartingWith(FILE* stream, const char* prefix, size_t compared, Lin
         if (in != nullptr && plain) {
             PassOverLines(*in, prefix, compared);
         }
-        if (!(in != nullptr ? ReadBufferedLine(*in, line) : ReadRuntimeLine(stream, line))) {
+        if ((in != nullptr ? ReadBufferedLine(*in, line) : ReadRuntimeLine(stream, line)) == 0) {
             return false;
         }
         if (strncmp(line, prefix, compared) == 0) {

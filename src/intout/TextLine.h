@@ -58,6 +58,7 @@ public:
     size_t end = 0;
     bool atEnd = false;      // the file gave no more bytes
     bool endOfText = false;  // a 0x1A was reached: nothing from it on is delivered
+    int readError = 0;       // the errno of a read that failed: the input ends there
 
     // Moves the bytes not delivered to just before the read area's start
     // and reads more behind them. False when the file gave nothing more.
@@ -76,9 +77,16 @@ private:
 // CR LF arrives as LF, a lone CR unchanged, and byte 0x1A ends the input for
 // good. Every byte of the buffer below kColumnsEnd that the read did not
 // deliver is zero, so columns never show an earlier line. Returns false when
-// no character is left. A stream that is not an OwnedInput's is read through
-// the runtime, consuming no more of it than the read delivers.
-bool ReadTextLine(FILE* stream, LineBuffer& line);
+// no character is left; `length`, when given, gets the characters delivered
+// (zero bytes of the file's own included, where the runtime tells them). A
+// stream that is not an OwnedInput's is read through the runtime, consuming
+// no more of it than the read delivers.
+bool ReadTextLine(FILE* stream, LineBuffer& line, size_t* length = nullptr);
+
+// The errno of a read of `stream` that failed (EIO when the runtime kept
+// none), or 0: a stream that failed has ended, and no later read goes on
+// after the bytes it lost.
+int StreamReadError(FILE* stream);
 
 // Reads lines as ReadTextLine does until one whose first `compared`
 // characters equal those of `prefix` (as strncmp compares them), and leaves

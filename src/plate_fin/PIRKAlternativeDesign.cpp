@@ -5,8 +5,11 @@
 using namespace readquib;
 
 CQUIBPIRKINTOUTObj_ALTD::CQUIBPIRKINTOUTObj_ALTD()
-    : designnum(0), ExchWt_empty(0.0), ExchWt_fullwater(0.0), ExchWt_oper(0.0)
 {
+    // Every field the catalogue names starts at 0.
+    [](auto& self) {
+#include "catalogue/ZeroFields.inc"
+    }(*this);
 }
 CQUIBPIRKINTOUTObj_ALTD::CQUIBPIRKINTOUTObj_ALTD(const CQUIBPIRKINTOUTObj_ALTD&) = default;
 CQUIBPIRKINTOUTObj_ALTD::~CQUIBPIRKINTOUTObj_ALTD() = default;

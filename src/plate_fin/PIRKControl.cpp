@@ -5,8 +5,11 @@
 using namespace readquib;
 
 CQUIBPIRKINTOUTObj_CONT::CQUIBPIRKINTOUTObj_CONT()
-    : numoferrors(0), numofwarnings(0), convdesignflags(0), bestdesignnumber(0)
 {
+    // Every field the catalogue names starts at 0.
+    [](auto& self) {
+#include "catalogue/ZeroFields.inc"
+    }(*this);
 }
 CQUIBPIRKINTOUTObj_CONT::CQUIBPIRKINTOUTObj_CONT(const CQUIBPIRKINTOUTObj_CONT&) = default;
 CQUIBPIRKINTOUTObj_CONT::~CQUIBPIRKINTOUTObj_CONT() = default;

@@ -6,12 +6,11 @@
 using namespace readquib;
 
 CQUIBPIRKINTOUTObj_GEOX::CQUIBPIRKINTOUTObj_GEOX()
-    : numdatapts(0), tot_ht_trs_SA(0.0), numExchinParallel(0), ExchWidth(0.0), EffectWidth(0.0),
-      ExchDepth(0.0), numExchinSeries(0), Exch1EffectLength(0.0), Exch1ExtraLength1(0.0),
-      Exch1ExtraLength2(0.0), Exch2EffectLength(0.0), Exch2ExtraLength1(0.0), Exch2ExtraLength2(0.0),
-      Exch3EffectLength(0.0), Exch3ExtraLength1(0.0), Exch3ExtraLength2(0.0), maxLen(0.0),
-      maxWidth(0.0), maxDepth(0.0), ExchLength(0.0), ExchVolume(0.0)
 {
+    // Every field the catalogue names starts at 0.
+    [](auto& self) {
+#include "catalogue/ZeroFields.inc"
+    }(*this);
 }
 CQUIBPIRKINTOUTObj_GEOX::CQUIBPIRKINTOUTObj_GEOX(const CQUIBPIRKINTOUTObj_GEOX&) = default;
 CQUIBPIRKINTOUTObj_GEOX::~CQUIBPIRKINTOUTObj_GEOX() = default;

@@ -61,9 +61,32 @@ constexpr ReadRows MakeReadRows()
 
 constexpr ReadRows kReadRows = MakeReadRows();
 
-// Marks the tokens of section `index` that their conversions did not take
-// whole, or that hold no number at all, keeping their texts.
-void NotePartialTokens(Kind kind, int index, const TokenArray& list, SectionReport& section)
+// Why the token does not give the number written by the row's conversion,
+// or false when it does.
+bool FaultOf(const catalogue::Row& row, TokenText token, TokenFault& fault)
+{
+    const size_t taken = row.conversion == catalogue::kConvertINTEGER ? IntegerTaken(token) : FloatingTaken(token);
+    // A token with no number in it (blank, or cut off before its digits)
+    // reads as 0 all the same: no number the file wrote.
+    if (taken == 0 || !OnlySpaceFrom(token, taken)) {
+        fault = kFaultNotTaken;
+        return true;
+    }
+    if (row.conversion == catalogue::kConvertINTEGER && !IntegerFits(token)) {
+        fault = kFaultOutOfRange;
+        return true;
+    }
+    if (row.conversion == catalogue::kConvertTRUNCATED && !TruncatedFits(token)) {
+        fault = ToFloating(token) != ToFloating(token) ? kFaultNotANumber : kFaultOutOfRange;
+        return true;
+    }
+    return false;
+}
+
+// Marks the tokens of section `index` that do not give the number written,
+// keeping their texts. `cutOff` is the position of a token the input ended
+// inside, or -1.
+void NotePartialTokens(Kind kind, int index, const TokenArray& list, int64_t cutOff, SectionReport& section)
 {
     section.partial = 0;
     for (size_t i = 0; i < kRowCount; ++i) {
@@ -73,16 +96,37 @@ void NotePartialTokens(Kind kind, int index, const TokenArray& list, SectionRepo
             continue;
         }
         const TokenText token(list.At(static_cast<uint64_t>(row.position)));
-        const size_t taken = row.conversion == catalogue::kConvertINTEGER ? IntegerTaken(token) : FloatingTaken(token);
-        // A token with no number in it (blank, or cut off before its digits)
-        // reads as 0 all the same: no number the file wrote.
-        if (taken == 0 || !OnlySpaceFrom(token, taken)) {
+        TokenFault fault = kFaultCutOff;
+        if (row.position == cutOff || FaultOf(row, token, fault)) {
             section.partial |= uint64_t(1) << row.position;
             memcpy(section.partialText[row.position], token.data, token.size);
             section.partialText[row.position][token.size] = '\0';
             section.partialConversion[row.position] = static_cast<unsigned char>(row.conversion);
+            section.partialFault[row.position] = static_cast<unsigned char>(fault);
         }
     }
+}
+
+// A section that the input ended inside, on a last line without its LF: the
+// columns that the line reached hold tokens, and the one the input ended
+// inside is cut off, unless the line ended with a column; columns from 78
+// on are never read. Lowers `tokens` to the positions held, and gives the
+// cut-off position, or -1.
+int64_t HeldOfLastLine(const SectionSeen& seen, uint64_t& tokens)
+{
+    const size_t length = seen.endedInsideLine;
+    if (seen.ended || length == 0 || length >= kColumnsEnd || seen.tokens < kColumnCount) {
+        return -1;
+    }
+    const uint64_t lineStart = seen.tokens - kColumnCount;
+    const uint64_t fullColumns = length / kColumnWidth;
+    if (length % kColumnWidth == 0) {
+        tokens = lineStart + fullColumns;
+        return -1;
+    }
+    tokens = lineStart + fullColumns + 1;
+    const uint64_t cut = lineStart + fullColumns;
+    return cut < static_cast<uint64_t>(kMostPositions) ? static_cast<int64_t>(cut) : -1;
 }
 
 // Installs, for one read, a listener that keeps the messages where the
@@ -131,7 +175,8 @@ private:
         section.found = true;
         section.ended = seen.ended;
         section.tokens = seen.tokens;
-        NotePartialTokens(self.kind_, self.current_, *seen.list, section);
+        const int64_t cutOff = HeldOfLastLine(seen, section.tokens);
+        NotePartialTokens(self.kind_, self.current_, *seen.list, cutOff, section);
         if (self.pirkGeometry_) {
             self.report_.exchangersInSeries =
                 ToInteger(seen.list->At(static_cast<uint64_t>(kExchangersInSeries)));

@@ -28,18 +28,31 @@ constexpr int kMostPositions = 64;
 // A token's characters at most, and its zero.
 constexpr int kTokenText = 14;
 
+// Why a token read by a load does not give the number the file wrote.
+enum TokenFault : unsigned char {
+    kFaultNotTaken,    // characters its conversion did not take, or no number at all
+    kFaultCutOff,      // the input ends inside it (a run that stopped mid-write)
+    kFaultOutOfRange,  // a count beyond the 32-bit range: clamped, or -2147483648
+    kFaultNotANumber,  // a count written as NaN: -2147483648
+};
+
 struct SectionReport {
     bool searched;    // false: not looked for (ALTD when the best design is 0 or below)
     bool found;       // its start marker
     bool ended;       // its end marker
-    uint64_t tokens;  // tokens its data lines yielded: position p is held when tokens > p
-    // Bit p: the token at position p, read by the load, has characters its
-    // conversion did not take ("0.60960D+01" gives 0.6096); the token's text
-    // is in partialText[p], and the conversion it was read by (the
-    // catalogue's INTEGER, FLOATING or TRUNCATED) in partialConversion[p].
+    // Tokens the file holds: position p is held when tokens > p. Those its
+    // data lines yielded, less the columns of a last line that the input
+    // ended before.
+    uint64_t tokens;
+    // Bit p: the token at position p, read by the load, does not give the
+    // number written, for the reason in partialFault[p] ("0.60960D+01" gives
+    // 0.6096); the token's text is in partialText[p], and the conversion it
+    // was read by (the catalogue's INTEGER, FLOATING or TRUNCATED) in
+    // partialConversion[p].
     uint64_t partial;
     char partialText[kMostPositions][kTokenText];
     unsigned char partialConversion[kMostPositions];
+    unsigned char partialFault[kMostPositions];
 };
 
 struct ReadReport {

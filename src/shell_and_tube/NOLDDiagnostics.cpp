@@ -4,7 +4,13 @@
 
 using namespace readquib;
 
-CQUIBNOLDINTOUTObj_DIAG::CQUIBNOLDINTOUTObj_DIAG() : numofwarnings(0), numoffatalerrors(0) {}
+CQUIBNOLDINTOUTObj_DIAG::CQUIBNOLDINTOUTObj_DIAG()
+{
+    // Every field the catalogue names starts at 0.
+    [](auto& self) {
+#include "catalogue/ZeroFields.inc"
+    }(*this);
+}
 CQUIBNOLDINTOUTObj_DIAG::CQUIBNOLDINTOUTObj_DIAG(const CQUIBNOLDINTOUTObj_DIAG&) = default;
 CQUIBNOLDINTOUTObj_DIAG::~CQUIBNOLDINTOUTObj_DIAG() = default;
 CQUIBNOLDINTOUTObj_DIAG& CQUIBNOLDINTOUTObj_DIAG::operator=(const CQUIBNOLDINTOUTObj_DIAG&) = default;

@@ -6,6 +6,8 @@
 // leans on the emulator tidying up after the program.
 //
 //   readquib_msvc_stand_ins_test --exit N          exits with N
+//   readquib_msvc_stand_ins_test --terminate       sets a terminate handler, then
+//                                                  calls __std_terminate
 //   readquib_msvc_stand_ins_test ARGUMENT...       the arguments it was given
 #include <malloc.h>
 #include <stddef.h>
@@ -16,6 +18,15 @@
 // The sized forms, which no header declares here (the stand-ins define them).
 void operator delete(void* memory, size_t size) noexcept;
 void operator delete[](void* memory, size_t size) noexcept;
+
+// What the compiler calls where an exception leaves a noexcept function (a
+// stand-in), and the UCRT's handler setter, with the C linkage that
+// ucrtbase.dll exports it under (Microsoft's <eh.h> gives it that linkage).
+extern "C" {
+[[noreturn]] void __std_terminate(void);
+typedef void(__cdecl* TerminateHandler)(void);
+__declspec(dllimport) TerminateHandler __cdecl set_terminate(TerminateHandler handler);
+}
 
 namespace {
 
@@ -127,12 +138,25 @@ void StackProbeKeepsRegisters()
     }
 }
 
+// A host's terminate handler: it says so and ends the process with a status
+// of its own, which abort() (3) would not give.
+void __cdecl HostTerminateHandler()
+{
+    fputs("the host's terminate handler ran\n", stdout);
+    fflush(stdout);
+    _exit(5);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && strcmp(argv[1], "--exit") == 0) {
         return atoi(argv[2]);
+    }
+    if (argc == 2 && strcmp(argv[1], "--terminate") == 0) {
+        set_terminate(&HostTerminateHandler);
+        __std_terminate();
     }
     Check(g_initialised == 42, "the program's initialisers ran before main");
 

@@ -2,7 +2,8 @@
 its readquib.exe run from there under the emulator, next to nothing but the
 ZIP's own DLLs. Its workbooks hold exactly the cells of the Linux tool's for
 the same files (the examples and a hostile sample); it reads lists of names
-as Windows tools write them; every path it prints has backslashes.
+as Windows tools write them; every path it prints has backslashes; a copy
+of standard input goes to the user's temporary folder.
 
     python3 test_windows_package.py KIT LINUX_READQUIB EMULATOR...
 """
@@ -21,6 +22,7 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "tools"))
 from test_readquib import nold_text, pirk_text, row, section  # noqa: E402
+from test_readquib_windows import check_standard_input_copy  # noqa: E402
 
 KIT = None
 LINUX_TOOL = None
@@ -127,6 +129,12 @@ class Contents(unittest.TestCase):
         self.assertNotIn(b"without libxlsxwriter", result.stdout)
 
 
+class TemporaryFiles(unittest.TestCase):
+    def test_standard_input_is_copied_into_the_temporary_folder(self):
+        # The copy is the MSVC-mode ReadQUIBUtilC.dll's, on the UCRT.
+        check_standard_input_copy(self, EMULATOR, os.path.join(KIT, "bin", "readquib.exe"))
+
+
 class Workbooks(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="readquib-package-")
@@ -180,6 +188,51 @@ class Workbooks(unittest.TestCase):
         paths = [r[0][0] for r in sheets["pirk"][1][2:]]
         self.assertIn("study\\top.intout", paths)
         self.assertIn("study\\run1\\plate-fin.intout", paths)
+
+
+class WorkbookNames(unittest.TestCase):
+    """A workbook named and placed as European users name their folders:
+    written under its exact name, read back whole, nothing left beside it."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="readquib-workbook-names-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        shutil.copy(os.path.join(ROOT, "examples", "shell-and-tube.intout"), os.path.join(self.folder, "a.intout"))
+
+    def test_non_ascii_folders_and_names(self):
+        cases = [
+            ("Wärmetauscher Δτ", "study.xlsx"),
+            ("", "Wärme Δτ 换热器.xlsx"),
+            ("Wärmetauscher Δτ", "Übersicht Δτ.xlsx"),
+        ]
+        for folder, name in cases:
+            with self.subTest(folder=folder, name=name):
+                where = os.path.join(self.folder, folder)
+                os.makedirs(where, exist_ok=True)
+                before = set(os.listdir(where))
+                typed = folder + "\\" + name if folder else name
+                result = windows("--xlsx", typed, "a.intout", cwd=self.folder)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(sorted(set(os.listdir(where)) - before), [name] if name not in before else [])
+                _, sheets = workbook_cells(os.path.join(where, name))
+                self.assertEqual(sheets["nold"][1][2][0], ("a.intout", "s"))
+                # Replaced as a workbook, the second time too.
+                result = windows("--xlsx", typed, "a.intout", cwd=self.folder)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(sorted(os.listdir(where)), sorted(before | {name}))
+
+
+    def test_a_result_file_is_no_workbook_to_replace(self):
+        name = "Wärme Δτ.intout"
+        shutil.copy(os.path.join(self.folder, "a.intout"), os.path.join(self.folder, name))
+        with open(os.path.join(self.folder, name), "rb") as f:
+            before = f.read()
+        result = windows("--xlsx", name, "a.intout", cwd=self.folder)
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertIn("exists and is not a workbook", result.stderr.decode("utf-8"))
+        with open(os.path.join(self.folder, name), "rb") as f:
+            self.assertEqual(f.read(), before)
+        self.assertEqual(sorted(os.listdir(self.folder)), sorted(["a.intout", name]))
 
 
 class Lists(unittest.TestCase):

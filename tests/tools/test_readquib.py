@@ -469,6 +469,24 @@ class Errors(unittest.TestCase):
             (["-", "-"], "standard input can be read only once"),
             (["--files-from", "-", "-"], "standard input can be read only once"),
             (["compare", "x"], "compare needs two files or two folders"),
+            # An option of another form names the forms it goes with.
+            (["compare", "--glob", "*.intout", "a", "b"], "--glob goes with readquib FILE|FOLDER and readquib "
+             "summary, not with readquib compare: compare takes every file of its two folders, matched by their "
+             "paths"),
+            (["compare", "--glob=*.intout", "a", "b"], "--glob goes with readquib FILE|FOLDER and readquib "
+             "summary, not with readquib compare: compare takes every file of its two folders, matched by their "
+             "paths"),
+            (["summary", "--xlsx", "s.xlsx", "x"], "--xlsx goes with readquib FILE|FOLDER, not with readquib "
+             "summary: its outputs are a table, --csv and --json"),
+            (["compare", "--jsonl", "a", "b"], "--jsonl goes with readquib FILE|FOLDER, not with readquib "
+             "compare: its outputs are a table, --csv and --json"),
+            (["compare", "-v0", "a", "b"], "-0 goes with readquib FILE|FOLDER and readquib summary, not with "
+             "readquib compare: it tells how a --files-from list ends its names"),
+            (["--rtol", "1e-3", "x"], "--rtol goes with readquib compare, not with readquib FILE|FOLDER: it "
+             "tells compare which numbers differ"),
+            (["summary", "--all", "x"], "--all goes with readquib compare, not with readquib summary: the other "
+             "forms show every value"),
+            (["compare", "--bogus", "a", "b"], "unknown option --bogus"),
         ]
         for args, message in cases:
             result = run(*args)
@@ -852,7 +870,8 @@ class Compare(unittest.TestCase):
         self.assertEqual(sum(v["differs"] for v in everything["values"]), 4)
         tubes = next(v for v in everything["values"] if v["name"] == "geox_Bundle_numtubes")
         self.assertEqual(tubes, {"name": "geox_Bundle_numtubes", "a": 100, "b": 100, "difference": 0.0,
-                                 "relative_difference": 0.0, "differs": False})
+                                 "relative_difference": 0.0, "differs": False, "a_state": "read",
+                                 "b_state": "read"})
 
         table = run("compare", a, b).stdout.decode().splitlines()
         self.assertEqual(table[:2], ["A: " + a, "B: " + b])
@@ -917,7 +936,8 @@ class Hostile(unittest.TestCase):
         folder = Folder(self)
         names = [folder.write("f%03d.intout" % i, nold_text(warnings=i)) for i in range(300)]
         book = os.path.join(folder.path, "results.xlsx")
-        old = folder.write("old.xlsx", b"an older workbook")
+        old = os.path.join(folder.path, "old.xlsx")
+        self.assertEqual(run("--xlsx", old, names[0]).returncode, 0)
         # The rows' temporary files, then the workbook, run into the file
         # size limit, as into a full disk.
         for target, limit in ((book, 16 * 1024), (old, 16 * 1024), (book, 200 * 1024)):
@@ -958,6 +978,45 @@ class Hostile(unittest.TestCase):
         for _ in range(2):
             result = run("--xlsx", book, folder.path)
             self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_only_a_workbook_is_replaced(self):
+        # `readquib --xlsx *.intout`: the first result file is the option's
+        # argument, and is no input; whatever is not a workbook is kept.
+        import zipfile
+        self.workbook_test()
+        folder = Folder(self)
+        first = folder.write("a.intout", nold_text())
+        second = folder.write("b.intout", nold_text())
+        zipped = os.path.join(folder.path, "other.zip")
+        with zipfile.ZipFile(zipped, "w") as z:
+            z.writestr("notes.txt", "a zip, but no workbook")
+        os.mkdir(os.path.join(folder.path, "folder.xlsx"))
+        cases = [
+            first,
+            folder.write("empty.xlsx", b""),
+            folder.write("notes.xlsx", b"PK\x03\x04 not a zip at all"),
+            zipped,
+            os.path.join(folder.path, "folder.xlsx"),
+        ]
+        for target in cases:
+            with self.subTest(target=os.path.basename(target)):
+                before = contents(target) if os.path.isfile(target) else None
+                result = run("--xlsx", target, second)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(result.stderr.decode(), "readquib: --xlsx %s: exists and is not a workbook, and is "
+                                 "left as it is; remove it, or name another file\n" % target)
+                self.assertEqual(contents(target) if os.path.isfile(target) else None, before)
+                self.assertEqual(sorted(os.listdir(folder.path)),
+                                 ["a.intout", "b.intout", "empty.xlsx", "folder.xlsx", "notes.xlsx", "other.zip"])
+        # A workbook, readquib's own or one a spreadsheet program saved, is replaced.
+        book = os.path.join(folder.path, "results.xlsx")
+        import openpyxl
+        saved = openpyxl.Workbook()
+        saved.save(book)
+        for inputs in ([first], [first, second]):
+            result = run("--xlsx", book, *inputs)
+            self.assertEqual((result.returncode, result.stderr), (0, b""))
+            self.assertEqual(openpyxl.load_workbook(book)["nold"].max_row, 2 + len(inputs))
 
     def test_a_sheet_full_goes_on_in_the_next(self):
         self.workbook_test()
@@ -1352,22 +1411,27 @@ class CompareArithmetic(unittest.TestCase):
         result = run("compare", "--all", "--csv", a, b)
         self.assertEqual(result.returncode, 0, result.stderr)
         rows = csv_rows(result.stdout)
-        self.assertEqual(rows[0], ["name", "label", "unit", "a", "b", "difference", "relative_difference", "differs"])
-        self.assertEqual(len(rows), 23)
-        self.assertEqual(rows[1], ["diag_numofwarnings", "Warnings", "", "0", "0", "0", "", "false"])
-        self.assertEqual(rows[9], ["geox_Shell_dia", "Shell diameter", "M", "0.5", "0.5", "0", "0", "false"])
-        self.assertEqual(rows[-1], ["geox_Shell_type_TEMA", "TEMA designation", "", "AES", "AES", "", "", "false"])
+        self.assertEqual(rows[0], ["name", "label", "unit", "a", "b", "difference", "relative_difference", "differs",
+                                   "a_state", "b_state"])
+        names = [name for name, _, _ in listed_values("NOLD")]
+        self.assertEqual([r[0] for r in rows[1:]], names)
+        read = ["read", "read"]
+        self.assertEqual(rows[1], ["diag_numofwarnings", "Warnings", "", "0", "0", "0", "", "false", *read])
+        shell_dia = names.index("geox_Shell_dia")
+        self.assertEqual(rows[1 + shell_dia],
+                         ["geox_Shell_dia", "Shell diameter", "M", "0.5", "0.5", "0", "0", "false", *read])
+        self.assertEqual(rows[-1], ["geox_Shell_type_TEMA", "TEMA designation", "", "AES", "AES", "", "", "false", *read])
         self.assertTrue(all(r[7] == "false" for r in rows[1:]))
         table = run("compare", "--all", a, b).stdout.decode().splitlines()
         self.assertEqual(table[:2], ["A: " + a, "B: " + b])
-        self.assertEqual(len(table), 3 + 22)
+        self.assertEqual(len(table), 3 + len(names))
         self.assertRegex(table[2], r"^  Value +A +B +Difference +Relative +Unit$")
-        self.assertRegex(table[11], r"^  Shell diameter +0\.5 +0\.5 +M$")
+        self.assertRegex(table[3 + shell_dia], r"^  Shell diameter +0\.5 +0\.5 +M$")
         self.assertRegex(table[-1], r"^  TEMA designation +AES +AES$")
         # Without --all nothing is written at all.
         self.assertEqual(run("compare", a, b).stdout, b"")
         self.assertEqual(run("compare", "--csv", a, b).stdout,
-                         b"name,label,unit,a,b,difference,relative_difference,differs\n")
+                         b"name,label,unit,a,b,difference,relative_difference,differs,a_state,b_state\n")
         self.assertEqual(json.loads(run("compare", "--json", a, b).stdout)["values"], [])
 
 

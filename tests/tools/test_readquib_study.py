@@ -5,6 +5,7 @@ standard output.
     python3 test_readquib_study.py PATH/TO/readquib [TestClass ...]
 """
 
+import fractions
 import json
 import os
 import sys
@@ -41,6 +42,22 @@ class Walks(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         objects = json_lines(result.stdout)
         self.assertEqual([(os.path.basename(o["path"]), o["status"]) for o in objects], [("other.out", "error")])
+
+    def test_one_text_however_the_file_comes(self):
+        # Walked, named, listed, on standard input, in a summary: an empty
+        # result file has one reason, the catalogue's.
+        folder = Folder(self)
+        empty = folder.write("run4.intout", "")
+        listing = folder.write("list", empty + "\n")
+        reason = "no DIAGNOSTICS, GEOM, CONT or GEOX marker"
+        for args, stdin in (([folder.path], None), ([empty], None), (["--files-from", listing], None),
+                            (["-"], b"")):
+            result = run("--csv", *args, stdin=stdin)
+            self.assertEqual(result.returncode, 1, args)
+            self.assertEqual([r["problems"] for r in csv_dicts(result.stdout)], [reason], args)
+        result = run("summary", "--json", folder.path, empty)
+        problems = json.loads(result.stdout)["problems"]
+        self.assertEqual([p["problems"] for p in problems], [[reason], [reason]])
 
     def test_a_run_that_selects_nothing(self):
         folder = Folder(self)
@@ -98,9 +115,11 @@ class Summary(unittest.TestCase):
         # The cut-off run holds no tube length: three files read it.
         self.assertEqual(nold["values"]["geox_Tube_length"],
                          {"unit": "M", "count": 3, "min": 5.5, "max": 6.3, "mean": (6.0 + 6.3 + 5.5) / 3,
-                          "median": 6.0, "min_path": path("run3/a.intout"), "max_path": path("run2/a.intout")})
+                          "median": 6.0, "min_path": path("run3/a.intout"), "max_path": path("run2/a.intout"),
+                          "left_out": {"position not held": 1}})
         self.assertEqual(nold["values"]["geox_Bundle_numtubes"]["median"], 200.0)
-        self.assertEqual(nold["values"]["geox_Shell_type_TEMA"], {"count": 3, "letters": {"AES": 3}})
+        self.assertEqual(nold["values"]["geox_Shell_type_TEMA"],
+                         {"count": 3, "letters": {"AES": 3}, "left_out": {"no letter": 1}})
         self.assertEqual(summary["kinds"]["pirk"]["values"]["altd_designnum"]["min"], 2)
         self.assertEqual([(p["path"], p["status"]) for p in summary["problems"]],
                          [(path("run4/a.intout"), "warning"), (path("run5/a.intout"), "error")])
@@ -114,7 +133,7 @@ class Summary(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         length = json.loads(result.stdout)["kinds"]["nold"]["values"]["geox_Tube_length"]
         self.assertEqual(length, {"unit": "M", "count": 0, "min": None, "max": None, "mean": None, "median": None,
-                                  "min_path": None, "max_path": None})
+                                  "min_path": None, "max_path": None, "left_out": {"section not found": 1}})
 
     def test_csv_and_table(self):
         folder = self.study()
@@ -122,12 +141,14 @@ class Summary(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         rows = csv_dicts(result.stdout)
         self.assertEqual(list(rows[0]), ["kind", "name", "label", "unit", "count", "min", "max", "mean", "median",
-                                         "min_path", "max_path"])
+                                         "min_path", "max_path", "nan_count", "left_out_section_not_found",
+                                         "left_out_position_not_held", "left_out_no_letter", "left_out_no_row",
+                                         "left_out_token_not_read_whole"])
         length = next(r for r in rows if r["name"] == "geox_Tube_length")
         self.assertEqual((length["count"], length["min"], length["max"], length["mean"], length["unit"]),
                          ("2", "6", "6.3", "6.15", "M"))
         tema = next(r for r in rows if r["name"] == "geox_Shell_type_TEMA")
-        self.assertEqual((tema["count"], tema["min"]), ("1", ""))  # code 0 has no letter
+        self.assertEqual((tema["count"], tema["min"], tema["left_out_no_letter"]), ("1", "", "1"))  # code 0 has no letter
 
         table = run("summary", folder.path).stdout.decode().splitlines()
         self.assertEqual(table[0], "shell-and-tube (nold): 4 files, 3 ok, 1 warning, 0 errors")
@@ -278,9 +299,121 @@ class Tokens(unittest.TestCase):
         table = run(path).stdout.decode()
         self.assertRegex(table, r"\n  Tube length +0\.6096 +M  \(token not read whole\)\n")
         self.assertIn("  Problem", table)
+        # Not a figure of the study: left out, and counted.
         summary = json.loads(run("summary", "--json", path).stdout)
         self.assertEqual(summary["kinds"]["nold"]["files"], {"ok": 0, "warning": 1, "error": 0})
-        self.assertEqual(summary["kinds"]["nold"]["values"]["geox_Tube_length"]["max"], 0.6096)
+        self.assertEqual(summary["kinds"]["nold"]["values"]["geox_Tube_length"],
+                         {"unit": "M", "count": 0, "min": None, "max": None, "mean": None, "median": None,
+                          "min_path": None, "max_path": None, "left_out": {"token not read whole": 1}})
+
+
+class HonestReads(unittest.TestCase):
+    """No number passed off as read: a failing disk, a run that stopped
+    mid-write, figures of a study, values that differ in how they were read."""
+
+    def failing_run(self, *args, fail_after):
+        """readquib with fread failing with EIO in files named *.failing.intout."""
+        shim = os.path.join(os.path.dirname(base.TOOL), "failing_fread.so")
+        self.assertTrue(os.path.exists(shim), shim)
+        env = dict(os.environ, LD_PRELOAD=shim, READQUIB_FAIL_AFTER=str(fail_after))
+        # A sanitized build's runtime would refuse a library loaded before it.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+        return base.subprocess.run([base.TOOL, *args], capture_output=True, cwd=base.ROOT, timeout=120, env=env)
+
+    def test_a_read_that_fails_is_an_error(self):
+        folder = Folder(self)
+        text = nold_text()
+        good = folder.write("good.intout", text)
+        for fail_after in (0, text.index("%%GEOM") + 30, len(text) - 3):
+            failing = folder.write("run.failing.intout", text)
+            result = self.failing_run("--csv", good, failing, fail_after=fail_after)
+            self.assertEqual(result.returncode, 1, (fail_after, result.stderr))
+            rows = csv_dicts(result.stdout)
+            self.assertEqual([(r["status"], r["problems"]) for r in rows],
+                             [("ok", ""), ("error", "Input/output error")], fail_after)
+            self.assertIn("run.failing.intout: Input/output error", result.stderr.decode())
+        # The same bytes, read whole, are fine.
+        self.assertEqual(self.failing_run("--csv", failing, fail_after=len(text) + 1).returncode, 0)
+
+    def test_a_run_cut_off_inside_a_token(self):
+        folder = Folder(self)
+        whole = nold_text(tube_length="0.60960E+01")
+        cut = folder.write("run2.intout", whole[:whole.index("0.60960E+01") + len("0.609")])
+        whole_path = folder.write("run1.intout", whole)
+        [o] = json.loads(run("--json", cut).stdout)
+        self.assertEqual(o["values"]["geox_Tube_length"],
+                         {"value": 0.609, "unit": "M", "state": "token not read whole"})
+        self.assertEqual(o["values"]["geox_Tube_lengtheffect"], {"value": None, "unit": "M",
+                                                                  "state": "position not held"})
+        self.assertIn('GEOM position 48: "0.609" is cut off by the end of the file, read as 0.609', o["problems"])
+        summary = json.loads(run("summary", "--json", folder.path).stdout)
+        length = summary["kinds"]["nold"]["values"]["geox_Tube_length"]
+        self.assertEqual((length["count"], length["min"], length["min_path"], length["left_out"]),
+                         (1, 6.096, whole_path, {"token not read whole": 1}))
+        table = run("summary", folder.path).stdout.decode()
+        self.assertRegex(table, r"\n  Tube length +1 +6\.096 .*\(left out: 1 token not read whole\)\n")
+        [length] = [r for r in csv_dicts(run("summary", "--csv", folder.path).stdout)
+                    if r["name"] == "geox_Tube_length"]
+        self.assertEqual((length["count"], length["left_out_token_not_read_whole"], length["nan_count"]),
+                         ("1", "1", "0"))
+
+    def test_summary_mean_and_median_at_the_edges(self):
+        big, small = 1.7e308, 5e-324
+        cases = [
+            # tube lengths as written, mean, median
+            (["INF", "INF"], "inf", "inf"),
+            (["INF", "-INF"], "nan", "nan"),
+            (["-INF", "1.0", "-INF"], "-inf", "-inf"),
+            (["INF", "1.0"], "inf", "inf"),
+            (["-0.17E+309", "0.17E+309"], 0.0, 0.0),
+            (["0.17E+309"] * 3, big, big),
+            (["0.17E+309", "0.17E+309", "0.16E+309"], 1.6666666666666666e308, big),
+            (["0.1", "0.2", "0.3"], 0.2, 0.2),
+            (["0.1", "0.1", "0.1", "0.2"], 0.125, 0.1),
+            (["1.7976931E308", "1.7976931E308", "1.7976930E308"], 1.7976930666666667e308, 1.7976931e308),
+            (["1.7976931E308", "1.7976930E308"], 1.79769305e308, 1.79769305e308),
+            (["4.9E-324", "4.9E-324"], small, small),
+            (["4.9E-324", "0.0"], 0.0, 0.0),  # half the smallest subnormal: ties to even
+            (["4.9E-324", "1.0E-323"], 1e-323, 1e-323),
+            (["1.0", "2.0", "2.0", "10.0"], 3.75, 2.0),
+            (["3.0", "1.0"], 2.0, 2.0),
+        ]
+        for lengths, mean, median in cases:
+            folder = Folder(self)
+            for i, length in enumerate(lengths):
+                folder.write("run%d.intout" % i, nold_text(tube_length=length))
+            result = run("summary", "--json", folder.path)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            figures = json.loads(result.stdout)["kinds"]["nold"]["values"]["geox_Tube_length"]
+            self.assertEqual((figures["mean"], figures["median"]), (mean, median), lengths)
+            if isinstance(mean, float):
+                # The finite means are the exact ones, correctly rounded.
+                exact = sum(fractions.Fraction(float(x)) for x in lengths) / len(lengths)
+                self.assertEqual(mean, float(exact), lengths)
+
+    def test_compare_values_read_in_different_states(self):
+        folder = Folder(self)
+        text = nold_text()
+        wall = "        0.002"  # Tube wall thickness, GEOM position 44
+        a = folder.write("a.intout", text.replace(wall, "  0.00000E+00"))
+        b = folder.write("b.intout", text.replace(wall, " " * 13))
+        result = run("compare", "--json", a, b)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        [line] = json.loads(result.stdout)["values"]
+        self.assertEqual(line, {"name": "geox_Tube_wallthick", "unit": "M", "a": 0.0, "b": 0.0, "difference": 0.0,
+                                "relative_difference": None, "differs": True, "a_state": "read",
+                                "b_state": "token not read whole"})
+        table = run("compare", a, b).stdout.decode()
+        self.assertRegex(table, r"\n  Tube wall thickness +0 +0 \(token not read whole\) .*M\n")
+        self.assertTrue(run("compare", "--csv", a, b).stdout.decode().rstrip().endswith(",true,read,token not read whole"))
+        self.assertEqual(run("compare", a, a).returncode, 0)
+        # Folders: the pair differs.
+        for name, source in (("A", a), ("B", b)):
+            os.makedirs(os.path.join(folder.path, name))
+            os.rename(source, os.path.join(folder.path, name, "x.intout"))
+        result = run("compare", os.path.join(folder.path, "A"), os.path.join(folder.path, "B"))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("1 pair compared, 1 differing", result.stdout.decode())
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 """The Windows readquib under the emulator, as a Windows user runs it:
 wildcards the shell leaves to the program, Unicode names in arguments, in
-folders and on standard input, backslashes in every path, and UTF-8 out.
+folders and on standard input, backslashes in every path, UTF-8 out, and the
+copy of standard input in the user's temporary folder.
 
     python3 test_readquib_windows.py PATH/TO/readquib.exe EMULATOR...
 """
@@ -9,10 +10,12 @@ import csv
 import io
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -78,6 +81,82 @@ class WindowsNames(unittest.TestCase):
         rows = list(csv.reader(io.StringIO(text, newline="")))
         self.assertEqual([r[0] for r in rows[1:]], ["sub\\" + UNICODE_NAME, "a.intout"])
         self.assertNotIn("\r\n", text)
+
+
+def wine_drive_c(emulator):
+    """The folder that is drive C: of the emulator's prefix."""
+    prefix = next((a.split("=", 1)[1] for a in emulator if a.startswith("WINEPREFIX=")),
+                  os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine")))
+    return os.path.join(prefix, "drive_c")
+
+
+def dos_path(path):
+    # Wine's drive Z: is the root of the file system.
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def run_with_temporary_folder(emulator, tool, folder, *args, cwd):
+    """Starts tool with TMP and TEMP set to folder, through the emulator's cmd:
+    Wine hands a program its prefix's TMP and TEMP, never the caller's. The
+    folder's name must have no space (cmd takes `set` to the `&&`)."""
+    assert " " not in folder, folder
+    where = dos_path(folder)
+    return subprocess.Popen([*emulator, "cmd", "/c", "set", "TMP=%s&&set" % where, "TEMP=%s&&" % where,
+                             dos_path(tool), *args],
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd)
+
+
+def check_standard_input_copy(test, emulator, tool):
+    """readquib.exe - copies standard input, which cannot be read twice, into
+    the user's temporary folder: there while the tool waits for the input's
+    end, none in the root of the drive (where the runtime's tmpfile() puts it
+    on Windows, and an ordinary user may not write), gone once it is read. A
+    temporary folder that does not exist is an error row, exit status 1."""
+    root = wine_drive_c(emulator)
+    test.assertTrue(os.path.isdir(root), root)
+    folder = tempfile.mkdtemp(prefix="readquib-temp-")
+    try:
+        with open(os.path.join(ROOT, "examples", "plate-fin.intout"), "rb") as f:
+            data = f.read()
+        before = sorted(os.listdir(root))
+        process = run_with_temporary_folder(emulator, tool, folder, "--csv", "-", cwd=root)
+        try:
+            process.stdin.write(data)
+            process.stdin.flush()
+            copies = []
+            deadline = time.monotonic() + 120
+            while not copies and time.monotonic() < deadline and process.poll() is None:
+                time.sleep(0.05)
+                copies = os.listdir(folder)
+            test.assertEqual(len(copies), 1, "the copy is not in the temporary folder: %r" % copies)
+            test.assertRegex(copies[0], r"^readquib-[0-9a-f]+-[0-9a-f]+\.tmp$")
+            test.assertEqual(sorted(os.listdir(root)), before, "a file in the root of drive C:")
+            out, err = process.communicate(timeout=300)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.communicate()
+        test.assertEqual(process.returncode, 0, err)
+        rows = list(csv.DictReader(io.StringIO(out.decode("utf-8"), newline="")))
+        test.assertEqual([(r["path"], r["kind"], r["status"]) for r in rows], [("-", "pirk", "ok")])
+        test.assertEqual(rows[0]["geox_tot_ht_trs_SA [M2]"], "4826.5")
+        test.assertEqual(os.listdir(folder), [], "the copy outlived the run")
+
+        missing = os.path.join(folder, "missing")
+        process = run_with_temporary_folder(emulator, tool, missing, "--csv", "-", cwd=root)
+        out, err = process.communicate(data, timeout=300)
+        test.assertEqual(process.returncode, 1, err)
+        rows = list(csv.DictReader(io.StringIO(out.decode("utf-8"), newline="")))
+        test.assertEqual([(r["path"], r["status"], r["problems"]) for r in rows],
+                         [("-", "error", "No such file or directory")])
+        test.assertEqual(sorted(os.listdir(root)), before)
+    finally:
+        shutil.rmtree(folder, True)
+
+
+class TemporaryFiles(unittest.TestCase):
+    def test_standard_input_is_copied_into_the_temporary_folder(self):
+        check_standard_input_copy(self, EMULATOR, TOOL)
 
 
 class WindowsWildcards(unittest.TestCase):

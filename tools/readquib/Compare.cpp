@@ -66,6 +66,9 @@ Line Compare(const ValueColumn& column, const Value& a, const Value& b, const To
         line.differs = readA != readB || a.state != b.state;
         return line;
     }
+    // A blank read as 0 is no written 0: values read in different states
+    // differ, whatever their numbers.
+    const bool sameState = a.state == b.state;
     switch (column.type) {
     case READQUIB_TYPE_INTEGER:
         line.differs = !Within(a.integer, b.integer, tolerance);
@@ -77,8 +80,9 @@ Line Compare(const ValueColumn& column, const Value& a, const Value& b, const To
         line.numeric = true;
         line.difference = SameReal(a.real, b.real) ? 0.0 : b.real - a.real;
         break;
-    default: line.differs = a.letters != b.letters || a.known != b.known; return line;
+    default: line.differs = !sameState || a.letters != b.letters || a.known != b.known; return line;
     }
+    line.differs = line.differs || !sameState;
     const double base = column.type == READQUIB_TYPE_INTEGER ? a.integer : a.real;
     if (base != 0.0 && std::isfinite(base)) {
         line.relative = line.difference / std::fabs(base);
@@ -111,6 +115,17 @@ std::string Json(const ValueColumn& column, const Value& value)
     }
 }
 
+// A table cell: the value, with its state when it is not plainly read
+// ("0 (token not read whole)"), or the state alone.
+std::string TableText(const ValueColumn& column, const Value& value)
+{
+    const std::string state = "(" + std::string(readquib_value_state_name(value.state)) + ")";
+    if (!IsRead(value)) {
+        return state;
+    }
+    return value.state == READQUIB_VALUE_READ ? Text(column, value) : Text(column, value) + " " + state;
+}
+
 // For people: a few significant digits.
 std::string Short(double value, const char* format)
 {
@@ -135,9 +150,7 @@ void WriteTable(Output& out, const Record& a, const Record& b, const std::vector
     std::vector<std::vector<std::string>> rows = {{"Value", "A", "B", "Difference", "Relative", "Unit"}};
     for (const Line& line : lines) {
         const bool shown = line.numeric && line.differs;
-        rows.push_back({line.column->label,
-                        IsRead(*line.a) ? Text(*line.column, *line.a) : "(" + std::string(readquib_value_state_name(line.a->state)) + ")",
-                        IsRead(*line.b) ? Text(*line.column, *line.b) : "(" + std::string(readquib_value_state_name(line.b->state)) + ")",
+        rows.push_back({line.column->label, TableText(*line.column, *line.a), TableText(*line.column, *line.b),
                         shown ? Short(line.difference, "%+.6g") : "",
                         shown && line.relativeExists ? Short(line.relative * 100.0, "%+.4g") + "%" : "",
                         line.column->unit});
@@ -168,7 +181,8 @@ std::vector<std::string> CsvFields(const Line& line)
             Text(*line.column, *line.a), Text(*line.column, *line.b),
             line.numeric ? FormatReal(line.difference) : "",
             line.numeric && line.relativeExists ? FormatReal(line.relative) : "",
-            line.differs ? "true" : "false"};
+            line.differs ? "true" : "false", readquib_value_state_name(line.a->state),
+            readquib_value_state_name(line.b->state)};
 }
 
 void AppendCsvRow(std::string& text, const std::vector<std::string>& fields)
@@ -184,7 +198,7 @@ void AppendCsvRow(std::string& text, const std::vector<std::string>& fields)
 
 void WriteCsv(Output& out, const std::vector<Line>& lines)
 {
-    std::string text = "name,label,unit,a,b,difference,relative_difference,differs\n";
+    std::string text = "name,label,unit,a,b,difference,relative_difference,differs,a_state,b_state\n";
     for (const Line& line : lines) {
         AppendCsvRow(text, CsvFields(line));
     }
@@ -211,7 +225,9 @@ std::string JsonOfLine(const Line& line)
     text += ", \"difference\": " + (line.numeric ? JsonReal(line.difference) : std::string("null"));
     text += ", \"relative_difference\": " +
             (line.numeric && line.relativeExists ? JsonReal(line.relative) : std::string("null"));
-    return text + std::string(", \"differs\": ") + (line.differs ? "true" : "false") + "}";
+    return text + std::string(", \"differs\": ") + (line.differs ? "true" : "false") + ", \"a_state\": \"" +
+           readquib_value_state_name(line.a->state) + "\", \"b_state\": \"" +
+           readquib_value_state_name(line.b->state) + "\"}";
 }
 
 void WriteJson(Output& out, const Record& a, const Record& b, const std::vector<Line>& lines)
@@ -437,10 +453,10 @@ int CompareFolders(const Options& options)
     Output out(stdout);
     switch (options.format) {
     case Format::Csv: {
-        std::string text = "path,present,name,label,unit,a,b,difference,relative_difference,differs\n";
+        std::string text = "path,present,name,label,unit,a,b,difference,relative_difference,differs,a_state,b_state\n";
         for (const Pair& pair : pairs) {
             if (!pair.trouble.empty()) {
-                AppendCsvRow(text, {pair.relative, "not compared", "", "", "", "", "", "", "", "true"});
+                AppendCsvRow(text, {pair.relative, "not compared", "", "", "", "", "", "", "", "true", "", ""});
             }
             for (const Line& line : pair.lines) {
                 std::vector<std::string> fields = {pair.relative, "both"};
@@ -450,10 +466,10 @@ int CompareFolders(const Options& options)
             }
         }
         for (const std::string& path : onlyA) {
-            AppendCsvRow(text, {path, "a only", "", "", "", "", "", "", "", "true"});
+            AppendCsvRow(text, {path, "a only", "", "", "", "", "", "", "", "true", "", ""});
         }
         for (const std::string& path : onlyB) {
-            AppendCsvRow(text, {path, "b only", "", "", "", "", "", "", "", "true"});
+            AppendCsvRow(text, {path, "b only", "", "", "", "", "", "", "", "true", "", ""});
         }
         out.Put(text);
         break;

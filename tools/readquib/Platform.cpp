@@ -167,10 +167,23 @@ std::string NativeSeparators(std::string name)
     return name;
 }
 
+namespace {
+// The folder part of a name, with its last separator ("" for a bare name).
+std::string FolderOf(const std::string& name)
+{
+    const std::size_t end = name.find_last_of("/\\:");
+    return end == std::string::npos ? std::string() : name.substr(0, end + 1);
+}
+}  // namespace
+
 bool MakeTemporaryBeside(const std::string& path, std::string& temporary, std::string& error)
 {
+    // An ASCII name in the folder of `path`, whatever `path` is named:
+    // libxlsxwriter opens it by its narrow name (see InFolderOf).
+    const std::string folder = FolderOf(path);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        temporary = path + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt) + ".tmp";
+        temporary = folder + "readquib-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt) +
+                    ".xlsx.tmp";
         const int fd = _wopen(Wide(temporary).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, 0666);
         if (fd >= 0) {
             _close(fd);
@@ -182,6 +195,29 @@ bool MakeTemporaryBeside(const std::string& path, std::string& temporary, std::s
     }
     error = ErrorText(errno);
     return false;
+}
+
+std::string NarrowName(const std::string& temporary)
+{
+    return temporary.substr(FolderOf(temporary).size());
+}
+
+bool InFolderOf(const std::string& temporary, const std::function<bool()>& work, std::string& error)
+{
+    const std::string folder = FolderOf(temporary);
+    if (folder.empty()) {
+        return work();
+    }
+    std::wstring saved(GetCurrentDirectoryW(0, nullptr), L'\0');
+    saved.resize(GetCurrentDirectoryW(static_cast<DWORD>(saved.size()), saved.data()));
+    if (saved.empty() || !SetCurrentDirectoryW(Wide(folder).c_str())) {
+        error = "cannot enter the workbook's folder: " +
+                std::system_category().message(static_cast<int>(GetLastError()));
+        return false;
+    }
+    const bool done = work();
+    SetCurrentDirectoryW(saved.c_str());
+    return done;
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to, std::string& error)
@@ -243,6 +279,10 @@ bool MakeTemporaryBeside(const std::string& path, std::string& temporary, std::s
     temporary = pattern;
     return true;
 }
+
+std::string NarrowName(const std::string& temporary) { return temporary; }
+
+bool InFolderOf(const std::string&, const std::function<bool()>& work, std::string&) { return work(); }
 
 bool ReplaceFile(const std::string& from, const std::string& to, std::string& error)
 {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,16 @@ void PrepareStandardStreams();
 // Creates an empty file of a new name beside `path` (in its folder), for
 // writing and later ReplaceFile; false with `error` when it cannot be made.
 bool MakeTemporaryBeside(const std::string& path, std::string& temporary, std::string& error);
+
+// libxlsxwriter opens its file by a narrow name, which Windows takes in the
+// ANSI code page: a folder such as "Wärmetauscher Δτ" cannot be named so.
+// On Windows the temporary's name is ASCII (MakeTemporaryBeside makes it
+// so), and NarrowName is that name alone, opened while InFolderOf runs
+// `work` with the temporary's folder, entered by its wide name, as the
+// current folder (no other thread may use relative names meanwhile).
+// Elsewhere the temporary's whole name, and `work` run as it is.
+std::string NarrowName(const std::string& temporary);
+bool InFolderOf(const std::string& temporary, const std::function<bool()>& work, std::string& error);
 
 // Puts `from` in the place of `to` in one step; false with `error`.
 bool ReplaceFile(const std::string& from, const std::string& to, std::string& error);

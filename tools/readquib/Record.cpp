@@ -97,11 +97,7 @@ Record ReadInput(const Input& input, int kind, bool capture)
     if (status != READQUIB_OK || result == nullptr) {
         const char* reason = readquib_error_text();
         record.skipped = walked && !input.byName && status == READQUIB_ERROR_KIND;
-        if (walked && status == READQUIB_ERROR_KIND) {
-            record.problems.push_back("no DIAGNOSTICS, GEOM, CONT or GEOX marker");
-        } else {
-            record.problems.push_back(reason != nullptr && *reason != '\0' ? reason : readquib_status_text(status));
-        }
+        record.problems.push_back(reason != nullptr && *reason != '\0' ? reason : readquib_status_text(status));
         return record;
     }
     readquib_kind(result.get(), &record.kind);

@@ -1,8 +1,10 @@
 #include "Summary.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,12 +20,31 @@ namespace {
 
 constexpr int kStatuses = 3;  // READQUIB_FILE_OK, _WARNING, _ERROR
 
+// The midpoint of two numbers, correctly rounded, without overflow: halves
+// are exact but below the smallest normal numbers, where the sum is exact.
+double Midpoint(double a, double b)
+{
+    constexpr double kLow = 2.0 * DBL_MIN;
+    constexpr double kHigh = DBL_MAX / 2.0;
+    const double absA = std::fabs(a), absB = std::fabs(b);
+    if (absA <= kHigh && absB <= kHigh) {
+        return (a + b) / 2.0;
+    }
+    if (absA < kLow) {
+        return a + b / 2.0;
+    }
+    if (absB < kLow) {
+        return a / 2.0 + b;
+    }
+    return a / 2.0 + b / 2.0;
+}
+
 // One value over the files of its kind.
 struct Statistic {
-    std::size_t count = 0;  // files that read it
+    std::size_t count = 0;  // files that read it: state read
     std::vector<double> numbers;  // the numbers read, NaN left out
     std::size_t nans = 0;
-    double sum = 0.0, compensation = 0.0;  // Neumaier's sum of the numbers
+    std::map<int, std::size_t> leftOut;  // files not counted, per READQUIB_VALUE_ state
     double min = 0.0, max = 0.0;
     std::string minPath, maxPath;  // the first file holding each
     std::map<std::string, std::size_t> letters;  // letters values: files per text
@@ -44,18 +65,40 @@ struct Statistic {
             maxPath = path;
         }
         numbers.push_back(number);
-        const double total = sum + number;
-        compensation += std::fabs(sum) >= std::fabs(number) ? (sum - total) + number : (number - total) + sum;
-        sum = total;
     }
 
+    // Neumaier's compensated sum in the order of the files, scaled by a power
+    // of two where the sum could leave the range of doubles; numbers all
+    // alike are their own mean.
     double Mean() const
     {
-        // An infinite sum leaves the compensation NaN.
-        return (std::isfinite(sum) ? sum + compensation : sum) / static_cast<double>(numbers.size());
+        if (min == max) {
+            return min;
+        }
+        if (std::isinf(min) || std::isinf(max)) {
+            // inf and -inf have no mean; one of them is the mean.
+            return std::isinf(min) && std::isinf(max) ? std::numeric_limits<double>::quiet_NaN()
+                                                      : std::isinf(min) ? min : max;
+        }
+        const double n = static_cast<double>(numbers.size());
+        const int scale = std::max(std::fabs(min), std::fabs(max)) > DBL_MAX / n ? std::ilogb(n) + 1 : 0;
+        double sum = 0.0, compensation = 0.0;
+        for (double number : numbers) {
+            const double x = std::ldexp(number, -scale);
+            const double total = sum + x;
+            compensation += std::fabs(sum) >= std::fabs(x) ? (sum - total) + x : (x - total) + sum;
+            sum = total;
+        }
+        // The sum as a pair hi + lo, divided with the exact remainder of hi
+        // (a fused multiply-add), so that the quotient rounds once.
+        const double hi = sum + compensation;
+        const double lo = compensation - (hi - sum);
+        const double quotient = hi / n;
+        const double remainder = std::fma(-quotient, n, hi);
+        return std::ldexp(quotient + (remainder + lo) / n, scale);
     }
 
-    // The middle number, or the mean of the two middle ones.
+    // The middle number, or the midpoint of the two middle ones.
     double Median()
     {
         const std::size_t n = numbers.size();
@@ -66,7 +109,15 @@ struct Statistic {
             return upper;
         }
         const double lower = *std::max_element(numbers.begin(), middle);
-        return lower + (upper - lower) / 2.0;
+        if (lower == upper) {
+            return upper;  // two infinities of one sign too
+        }
+        if (std::isinf(lower) && std::isinf(upper)) {
+            // -inf and inf have no midpoint: the NaN of every platform, not
+            // the processor's own sum of the two.
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+        return Midpoint(lower, upper);
     }
 };
 
@@ -101,12 +152,16 @@ public:
         ++kind.files[status];
         const std::vector<ValueColumn>& columns = ValuesOf(record.kind);
         kind.values.resize(columns.size());
-        for (std::size_t i = 0; i < columns.size() && i < record.values.size(); ++i) {
-            const Value& value = record.values[i];
-            if (!IsRead(value)) {
+        const Value none;  // READQUIB_VALUE_NO_ROW: a file of the kind whose values were not had
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const Value& value = i < record.values.size() ? record.values[i] : none;
+            Statistic& statistic = kind.values[i];
+            // Only a value read as the file wrote it counts: a token not read
+            // whole (a blank read as 0) is no figure of the study.
+            if (value.state != READQUIB_VALUE_READ) {
+                ++statistic.leftOut[value.state];
                 continue;
             }
-            Statistic& statistic = kind.values[i];
             switch (columns[i].type) {
             case READQUIB_TYPE_INTEGER: statistic.Add(value.integer, record.path); break;
             case READQUIB_TYPE_REAL: statistic.Add(value.real, record.path); break;
@@ -180,6 +235,27 @@ private:
         return text;
     }
 
+    // The files a value's figures leave out, and why: "1 NaN, 2 token not
+    // read whole".
+    static std::string LeftOutText(const Statistic& statistic)
+    {
+        std::string text = statistic.nans > 0 ? Plural(statistic.nans, "NaN", "NaNs") : "";
+        for (const auto& [state, files] : statistic.leftOut) {
+            text += (text.empty() ? "" : ", ") + std::to_string(files) + " " + readquib_value_state_name(state);
+        }
+        return text;
+    }
+
+    // The states a value is left out for, in the order of their numbers.
+    static std::vector<int> LeftOutStates()
+    {
+        std::vector<int> states;
+        for (int state = READQUIB_VALUE_READ + 1; readquib_value_state_name(state) != nullptr; ++state) {
+            states.push_back(state);
+        }
+        return states;
+    }
+
     static std::string StatusCounts(const std::size_t (&files)[kStatuses])
     {
         return std::to_string(files[READQUIB_FILE_OK]) + " ok, " + std::to_string(files[READQUIB_FILE_WARNING]) +
@@ -217,9 +293,10 @@ private:
                     row.insert(row.end(), {Number(f, s.min), Number(f, s.max), Short(f.mean), Short(f.median),
                                            f.column->unit, TerminalText(s.minPath), TerminalText(s.maxPath)});
                 }
-                if (s.nans > 0) {
+                const std::string leftOut = LeftOutText(s);
+                if (!leftOut.empty()) {
                     row.resize(9);
-                    row.push_back("(" + Plural(s.nans, "NaN", "NaNs") + " left out)");
+                    row.push_back("(left out: " + leftOut + ")");
                 }
                 rows.push_back(row);
             }
@@ -292,7 +369,15 @@ private:
 
     void WriteCsv()
     {
-        std::string text = "kind,name,label,unit,count,min,max,mean,median,min_path,max_path\n";
+        // Then the files left out: NaNs, and per state a value was not read in.
+        std::string text = "kind,name,label,unit,count,min,max,mean,median,min_path,max_path,nan_count";
+        const std::vector<int> states = LeftOutStates();
+        for (int state : states) {
+            std::string name = readquib_value_state_name(state);
+            std::replace(name.begin(), name.end(), ' ', '_');
+            text += ",left_out_" + name;
+        }
+        text += '\n';
         for (int kind : kKinds) {
             if (kinds_.count(kind) == 0) {
                 continue;
@@ -307,6 +392,11 @@ private:
                                                  SpreadsheetText(s.maxPath)});
                 } else {
                     fields.resize(11);
+                }
+                fields.push_back(std::to_string(s.nans));
+                for (int state : states) {
+                    const auto it = s.leftOut.find(state);
+                    fields.push_back(std::to_string(it != s.leftOut.end() ? it->second : 0));
                 }
                 for (std::size_t i = 0; i < fields.size(); ++i) {
                     if (i > 0) {
@@ -325,6 +415,20 @@ private:
         return "{\"ok\": " + std::to_string(files[READQUIB_FILE_OK]) +
                ", \"warning\": " + std::to_string(files[READQUIB_FILE_WARNING]) +
                ", \"error\": " + std::to_string(files[READQUIB_FILE_ERROR]) + "}";
+    }
+
+    // The files left out per state a value was not read in, when any.
+    static std::string JsonLeftOut(const Statistic& statistic)
+    {
+        if (statistic.leftOut.empty()) {
+            return "";
+        }
+        std::string text = ", \"left_out\": {";
+        for (const auto& [state, files] : statistic.leftOut) {
+            text += (text.back() == '{' ? "" : ", ") + JsonString(readquib_value_state_name(state)) + ": " +
+                    std::to_string(files);
+        }
+        return text + "}";
     }
 
     void WriteJson()
@@ -356,7 +460,7 @@ private:
                         text += (first ? "" : ", ") + JsonString(entry.first) + ": " + std::to_string(entry.second);
                         first = false;
                     }
-                    text += "}}";
+                    text += "}" + JsonLeftOut(s) + "}";
                     continue;
                 }
                 if (f.numeric) {
@@ -370,7 +474,7 @@ private:
                 if (s.nans > 0) {
                     text += ", \"nan_count\": " + std::to_string(s.nans);
                 }
-                text += "}";
+                text += JsonLeftOut(s) + "}";
             }
             text += firstValue ? "}\n    }" : "\n      }\n    }";
         }

@@ -1,5 +1,49 @@
 #include "Workbook.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "Platform.h"
+
+namespace readquib_tool {
+
+ExistingFile WhatIsAt(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(NativePath(path), ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return ExistingFile::None;
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
+        return ExistingFile::Other;
+    }
+    std::FILE* file = OpenFile(path, false);
+    if (file == nullptr) {
+        return ExistingFile::Other;
+    }
+    // A zip's directory of names is at its end: the last MiB holds it for
+    // any workbook readquib or a spreadsheet program writes.
+    constexpr long kTail = 1L << 20;
+    std::string head(4, '\0'), tail;
+    const bool zip = std::fread(&head[0], 1, head.size(), file) == head.size() && head == "PK\x03\x04";
+    if (zip && std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        const long from = size > kTail ? size - kTail : 0;
+        if (size >= 0 && std::fseek(file, from, SEEK_SET) == 0) {
+            tail.resize(static_cast<std::size_t>(size - from));
+            tail.resize(std::fread(&tail[0], 1, tail.size(), file));
+        }
+    }
+    std::fclose(file);
+    const bool workbook = tail.find("[Content_Types].xml") != std::string::npos &&
+                          tail.find("xl/workbook.xml") != std::string::npos;
+    return workbook ? ExistingFile::Workbook : ExistingFile::Other;
+}
+
+}  // namespace readquib_tool
+
 #if defined(READQUIB_HAVE_XLSXWRITER)
 
 #include <algorithm>
@@ -328,13 +372,22 @@ public:
             error = lxw_strerror(trouble_.error);
             return false;
         }
-        errno = 0;
-        const lxw_error result = workbook_close(book_);
+        lxw_error result = LXW_NO_ERROR;
+        int closeError = 0;
+        const bool entered = InFolderOf(temporary_, [&] {
+            errno = 0;
+            result = workbook_close(book_);
+            closeError = errno;
+            return true;
+        }, error);
+        if (!entered) {
+            return false;
+        }
         book_ = nullptr;
         if (result != LXW_NO_ERROR) {
             error = lxw_strerror(result);
-            if (errno != 0) {
-                error += ": " + ErrorText(errno);
+            if (closeError != 0) {
+                error += ": " + ErrorText(closeError);
             }
             return false;
         }
@@ -458,7 +511,7 @@ std::unique_ptr<Writer> MakeWorkbookWriter(const std::string& path, std::string&
     // many files there are.
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    lxw_workbook* book = workbook_new_opt(temporary.c_str(), &options);
+    lxw_workbook* book = workbook_new_opt(NarrowName(temporary).c_str(), &options);
     if (book == nullptr) {
         RemoveFile(temporary);
         error = "cannot start the workbook";

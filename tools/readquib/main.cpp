@@ -62,6 +62,14 @@ int Run(const Options& options)
                 return kExitUsage;
             }
         }
+        // Only a workbook is replaced: `--xlsx *.intout` names a result file.
+        if (options.workbook != "-" && WhatIsAt(options.workbook) == ExistingFile::Other) {
+            std::fprintf(stderr,
+                         "readquib: --xlsx %s: exists and is not a workbook, and is left as it is; "
+                         "remove it, or name another file\n",
+                         TerminalText(options.workbook).c_str());
+            return kExitUsage;
+        }
         std::string error;
         writer = MakeWorkbookWriter(options.workbook, error);
         if (!writer) {

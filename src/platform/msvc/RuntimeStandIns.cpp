@@ -49,12 +49,18 @@ extern const TlsDirectory _tls_used = {
     0,
 };
 
-// Called where an exception would leave a noexcept function: the process
-// ends, as std::terminate's default handler ends it. Windows' ucrtbase.dll
-// does not export it (vcruntime140.dll does, which nothing else here needs).
+// The UCRT's terminate(): the thread's handler that set_terminate gave, and
+// abort() after it or without one. Declared here with C linkage, as
+// ucrtbase.dll exports it; Wine's <eh.h> gives it C++ linkage.
+[[noreturn]] __declspec(dllimport) void __cdecl terminate(void);
+
+// Called where an exception would leave a noexcept function. Windows'
+// ucrtbase.dll does not export it (vcruntime140.dll does, which nothing else
+// here needs); vcruntime140's calls terminate(), and so does this, so that a
+// host's set_terminate handler runs as it would with Microsoft's runtime.
 [[noreturn]] void __std_terminate(void)
 {
-    abort();
+    terminate();
 }
 
 }  // extern "C"
