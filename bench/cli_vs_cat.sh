@@ -18,7 +18,7 @@ python=/usr/bin/python3
 [[ -x $python ]] || python=python3
 
 cmake -S "$root" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DREADQUIBUTIL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$work/build" -j "$(nproc)" --target readquib >/dev/null
+cmake --build "$work/build" -j "${JOBS:-$(nproc)}" --target readquib >/dev/null
 readquib=$work/build/tools/readquib/readquib
 
 # Half shell-and-tube, half plate-fin files, laid out as the design programs

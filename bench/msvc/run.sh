@@ -20,6 +20,8 @@ export LC_ALL=C
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build/msvc-bench}
+# Wine takes only an absolute prefix, which lives in the build folder.
+mkdir -p "$build" && build=$(cd "$build" && pwd)
 runs=${RUNS:-7}
 data=${BENCH_DATA:-$root/build/bench/bench-data}
 generator_build=$root/build/msvc-bench-generator
