@@ -959,25 +959,6 @@ class Hostile(unittest.TestCase):
             result = run("--xlsx", book, folder.path)
             self.assertEqual(result.returncode, 0, result.stderr)
 
-    def test_a_sheet_full_goes_on_in_the_next(self):
-        self.workbook_test()
-        import openpyxl
-        folder = Folder(self)
-        count = 1048574 + 6
-        listing = folder.write("list", "".join("missing-%d\n" % i for i in range(count)))
-        book = os.path.join(folder.path, "many.xlsx")
-        result = subprocess.run([TOOL, "--xlsx", book, "--files-from", listing], stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL, timeout=280)
-        self.assertEqual(result.returncode, 1)
-        wb = openpyxl.load_workbook(book, read_only=True)
-        self.assertEqual(wb.sheetnames, ["unreadable", "unreadable (2)"])
-        second = [[c.value for c in r] for r in wb["unreadable (2)"].iter_rows()]
-        self.assertEqual(second[:2], [["Path", "Kind", "Reason"], ["path", "kind", "problems"]])
-        self.assertEqual([r[0] for r in second[2:]], ["missing-%d" % i for i in range(count - 6, count)])
-        self.assertEqual(wb["unreadable"].max_row, 1048576)
-        self.assertIn("a sheet holds 1,048,576 rows; the rest go on in a next sheet, nold (2)",
-                      " ".join(run("--help").stdout.decode().split()))
-
     def test_names_a_workbook_cell_cannot_hold_as_they_are(self):
         self.workbook_test()
         import openpyxl
@@ -1196,6 +1177,31 @@ class Hostile(unittest.TestCase):
                 result = subprocess.run([TOOL, option], stdout=full, stderr=subprocess.PIPE, timeout=60)
             self.assertEqual((result.returncode, result.stderr),
                              (1, b"readquib: write error: No space left on device\n"), option)
+
+
+class FullSheets(unittest.TestCase):  # slow: a workbook of a million rows
+    """A workbook sheet holds 1,048,576 rows; the rest go on in the next."""
+
+    workbook_test = Hostile.workbook_test
+
+    def test_a_sheet_full_goes_on_in_the_next(self):
+        self.workbook_test()
+        import openpyxl
+        folder = Folder(self)
+        count = 1048574 + 6
+        listing = folder.write("list", "".join("missing-%d\n" % i for i in range(count)))
+        book = os.path.join(folder.path, "many.xlsx")
+        result = subprocess.run([TOOL, "--xlsx", book, "--files-from", listing], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, timeout=280)
+        self.assertEqual(result.returncode, 1)
+        wb = openpyxl.load_workbook(book, read_only=True)
+        self.assertEqual(wb.sheetnames, ["unreadable", "unreadable (2)"])
+        second = [[c.value for c in r] for r in wb["unreadable (2)"].iter_rows()]
+        self.assertEqual(second[:2], [["Path", "Kind", "Reason"], ["path", "kind", "problems"]])
+        self.assertEqual([r[0] for r in second[2:]], ["missing-%d" % i for i in range(count - 6, count)])
+        self.assertEqual(wb["unreadable"].max_row, 1048576)
+        self.assertIn("a sheet holds 1,048,576 rows; the rest go on in a next sheet, nold (2)",
+                      " ".join(run("--help").stdout.decode().split()))
 
 
 class CompareArithmetic(unittest.TestCase):
