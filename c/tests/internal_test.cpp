@@ -3,6 +3,7 @@
 // a table, messages captured on several threads at once, and (POSIX) how
 // printed messages reach standard output. Argument: the folder of the
 // fixtures.
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -324,7 +325,12 @@ void TestUtf16ToUtf8()
         {{0xE4, 0}, "\xc3\xa4", true},
         {{0x394, 0x3C4, 0}, "\xce\x94\xcf\x84", true},
         {{0x6362, 0}, "\xe6\x8d\xa2", true},
+        {{0x7F, 0}, "\x7f", true},
+        {{0x80, 0}, "\xc2\x80", true},
+        {{0x7FF, 0}, "\xdf\xbf", true},
+        {{0x800, 0}, "\xe0\xa0\x80", true},                  // the first of three bytes
         {{0xFFFF, 0}, "\xef\xbf\xbf", true},
+        {{0xD800, 0xDC00, 0}, "\xf0\x90\x80\x80", true},     // the first of four
         {{0xD83D, 0xDE00, 0}, "\xf0\x9f\x98\x80", true},
         {{0xDBFF, 0xDFFF, 0}, "\xf4\x8f\xbf\xbf", true},
         {{0}, "", true},
@@ -356,6 +362,107 @@ void TestUtf16ToUtf8()
     }
 }
 
+// Numbers in the interface's texts (problems, reasons): integers with their
+// sign, reals in the shortest form that reads back, as every output writes
+// them, with six digits after the point before an exponent is used.
+void TestTextNumbers()
+{
+    struct IntegerCase {
+        long number;
+        const char* text;
+    };
+    static const IntegerCase kIntegers[] = {
+        {0, "0"}, {7, "7"}, {-1, "-1"}, {-12, "-12"}, {2147483647L, "2147483647"}, {-2147483647L - 1, "-2147483648"},
+    };
+    for (const IntegerCase& c : kIntegers) {
+        readquib_c::TextBuilder text;
+        text.AppendNumber(c.number);
+        if (strcmp(text.Text(), c.text) != 0) {
+            printf("  %ld written as \"%s\", expected \"%s\"\n", c.number, text.Text(), c.text);
+            ++failures;
+        }
+    }
+    {
+        readquib_c::TextBuilder text;
+        text.AppendNumber(LONG_MIN);
+        CHECK(strcmp(text.Text(), sizeof(long) == 8 ? "-9223372036854775808" : "-2147483648") == 0);
+    }
+    struct RealCase {
+        double number;
+        const char* text;
+    };
+    static const RealCase kReals[] = {
+        {0.0, "0"},
+        {-0.0, "-0"},
+        {0.6096, "0.6096"},
+        {-0.5, "-0.5"},
+        {-3.0, "-3"},
+        {100000.0, "100000"},
+        {478.0, "478"},
+        {0.00001, "0.00001"},
+        {0.000012, "0.000012"},
+        {0.000001, "1e-06"},
+        {-0.000001, "-1e-06"},
+        {1e16, "10000000000000000"},
+        {1e17, "1e+17"},
+        {1.5e300, "1.5e+300"},
+        {5e-324, "5e-324"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {20.916000000000004, "20.916000000000004"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+    };
+    for (const RealCase& c : kReals) {
+        readquib_c::TextBuilder text;
+        text.AppendReal(c.number);
+        if (strcmp(text.Text(), c.text) != 0) {
+            printf("  %.17g written as \"%s\", expected \"%s\"\n", c.number, text.Text(), c.text);
+            ++failures;
+        }
+    }
+    double infinity = 1e308;
+    infinity *= 10;
+    const double nan = infinity - infinity;
+    const char* const kNonFinite[][2] = {{"inf", "-inf"}, {"nan", "-nan"}};
+    const double kValues[][2] = {{infinity, -infinity}, {-nan, nan}};
+    for (int i = 0; i < 2; ++i) {
+        for (int sign = 0; sign < 2; ++sign) {
+            readquib_c::TextBuilder text;
+            double value = kValues[i][sign];
+            unsigned char bits[sizeof value];
+            memcpy(bits, &value, sizeof value);
+            // The sign bit decides, whichever NaN the arithmetic gave.
+            const bool negative = (bits[sizeof value - 1] & 0x80) != 0;
+            text.AppendReal(value);
+            CHECK(strcmp(text.Text(), kNonFinite[i][negative ? 1 : 0]) == 0);
+        }
+    }
+}
+
+// A text grown by pieces of every length across the first sizes it takes
+// holds every piece and its zero (the ASan build sees any byte past the
+// block).
+void TestTextGrowth()
+{
+    char piece[300];
+    memset(piece, 'x', sizeof piece);
+    for (size_t first = 0; first <= 260; ++first) {
+        for (size_t second = 0; second <= 260; second += first % 7 == 0 ? 1 : 13) {
+            readquib_c::TextBuilder text;
+            text.Append(piece, first);
+            text.Append("y", 1);
+            text.Append(piece, second);
+            const size_t length = first + 1 + second;
+            if (text.Failed() || text.Length() != length || strlen(text.Text()) != length ||
+                text.Text()[first] != 'y') {
+                printf("  %lu, 1 and %lu characters give %lu\n", static_cast<unsigned long>(first),
+                       static_cast<unsigned long>(second), static_cast<unsigned long>(strlen(text.Text())));
+                ++failures;
+                return;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -365,6 +472,8 @@ int main(int argc, char** argv)
     }
     TestUtf8ToUtf16();
     TestUtf16ToUtf8();
+    TestTextNumbers();
+    TestTextGrowth();
     TestOutOfMemory();
     TestCaptureOnManyThreads();
 #if !defined(_WIN32)

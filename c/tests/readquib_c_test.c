@@ -431,9 +431,48 @@ static void test_errors(void)
     readquib_close(r);
     readquib_close(NULL);
 
-    CHECK(strcmp(readquib_status_text(READQUIB_OK), "no error") == 0);
-    CHECK(strcmp(readquib_status_text(READQUIB_ERROR_OPEN), "the file cannot be opened") == 0);
-    CHECK(readquib_status_text(-7) != NULL);
+    {
+        /* Every status its own text; those of the values not read say why. */
+        static const char* const texts[] = {
+            "no error",
+            "invalid argument",
+            "the file cannot be opened",
+            "no value or section of that name for this kind of file",
+            "the value has another type",
+            "the buffer is too small",
+            "out of memory",
+            "standard output cannot be redirected",
+            "internal error",
+            "no section marker of either kind",
+            "the value's section was not found",
+            "the section ended before the value's position",
+        };
+        int status;
+        CHECK(sizeof texts / sizeof texts[0] == READQUIB_NOT_HELD + 1);
+        for (status = READQUIB_OK; status <= READQUIB_NOT_HELD; ++status) {
+            if (strcmp(readquib_status_text(status), texts[status]) != 0) {
+                printf("  status %d: \"%s\", expected \"%s\"\n", status, readquib_status_text(status), texts[status]);
+                ++failures;
+            }
+        }
+        CHECK(strcmp(readquib_status_text(-7), "unknown status") == 0);
+        CHECK(strcmp(readquib_status_text(READQUIB_NOT_HELD + 1), "unknown status") == 0);
+    }
+
+    /* A block code that names no section of the kind, the empty one too. */
+    r = open_silent("nold_known.intout", READQUIB_KIND_NOLD);
+    {
+        static const char* const codes[] = {"", "GEOMX", "GEO", "CONT", " GEOM"};
+        size_t i;
+        for (i = 0; i < sizeof codes / sizeof codes[0]; ++i) {
+            int state = -1;
+            int found = -1;
+            CHECK(readquib_section_state(r, codes[i], &state) == READQUIB_ERROR_NAME && state == -1);
+            CHECK(readquib_section_found(r, codes[i], &found) == READQUIB_ERROR_NAME && found == -1);
+        }
+        CHECK(readquib_section_state(r, "GEOM", NULL) == READQUIB_ERROR_ARGUMENT);
+    }
+    readquib_close(r);
 }
 
 static void test_messages(void)
@@ -1043,6 +1082,156 @@ static void test_fifo(void)
     unlink(fifo);
 }
 
+/* A shell-and-tube file of usual tokens but one, `token` at `position` of
+ * DIAGNOSTICS (`diagnostics`) or GEOM, in 13-character fields, six a line,
+ * written to a temporary file named in `path`. */
+static int write_nold(char* path, int diagnostics, int position, const char* token)
+{
+    static const char* const geom[60] = {
+        [0] = "1", [6] = "1", [7] = "1", [8] = "6", [12] = "1", [13] = "1", [14] = "0.5", [15] = "0.0",
+        [42] = "0", [43] = "0.019", [44] = "0.002", [45] = "0.025", [46] = "0", [47] = "0.019",
+        [48] = "6.0", [49] = "5.9", [54] = "2.0", [55] = "100"};
+    const char* diag[3] = {"0", "3", "1"};
+    int fd = mkstemp(path);
+    FILE* out = fd >= 0 ? fdopen(fd, "wb") : NULL;
+    int i;
+    if (out == NULL) {
+        return 0;
+    }
+    if (diagnostics) {
+        diag[position] = token;
+    }
+    fprintf(out, " NOLD design\n %%%%DIAGNOSTICS\n%13s%13s%13s\n %%%%END DIAGNOSTICS\n %%%%GEOM\n", diag[0], diag[1],
+            diag[2]);
+    for (i = 0; i < 60; ++i) {
+        const char* field = !diagnostics && i == position ? token : geom[i] != NULL ? geom[i] : "";
+        fprintf(out, "%13s%s", field, i % 6 == 5 ? "\n" : "");
+    }
+    fputs(" %%END GEOM\n", out);
+    return fclose(out) == 0;
+}
+
+/* A token the conversion does not take whole: its value is what the
+ * conversion gave (a truncated one's too), and the problem reports that
+ * value as every output writes numbers, sign and all. A code without a
+ * letter is "no letter" before "not read whole": no letter is handed out. */
+static void test_token_reports(void)
+{
+    static const struct {
+        int diagnostics;
+        int position;
+        const char* token;
+        const char* name;
+        double value;
+        const char* problem;
+    } cases[] = {
+        {0, 54, "4.7Q", "geox_Bundle_numtubepasses", 4, "GEOM position 54: \"4.7Q\" read as 4"},
+        {0, 55, "-3.9x", "geox_Bundle_numtubes", -3, "GEOM position 55: \"-3.9x\" read as -3"},
+        {0, 14, "0.00001x", "geox_Shell_dia", 0.00001, "GEOM position 14: \"0.00001x\" read as 0.00001"},
+        {0, 15, "-0.5e", "geox_Shell_LargeKShelldia", -0.5, "GEOM position 15: \"-0.5e\" read as -0.5"},
+        {1, 1, "-12Q", "diag_numofwarnings", -12, "DIAGNOSTICS position 1: \"-12Q\" read as -12"},
+        {0, 6, "99Z", "geox_Shell_type_frontendhead", 99, "GEOM position 6: \"99Z\" read as 99"},
+    };
+    size_t i;
+    for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        char path[] = "/tmp/readquib_c_test_token_XXXXXX";
+        readquib_result* r = NULL;
+        char problems[256] = "";
+        int state = -1;
+        double value = -100;
+        if (!write_nold(path, cases[i].diagnostics, cases[i].position, cases[i].token)) {
+            printf("cannot write %s\n", path);
+            ++failures;
+            continue;
+        }
+        CHECK(readquib_open(path, READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_OK);
+        if (r == NULL) {
+            remove(path);
+            continue;
+        }
+        CHECK(readquib_problems(r, problems, sizeof problems, NULL) == READQUIB_OK);
+        CHECK(readquib_value_state(r, cases[i].name, &state) == READQUIB_OK);
+        if (readquib_value_type(READQUIB_KIND_NOLD, cases[i].name) == READQUIB_TYPE_INTEGER) {
+            int number = -100;
+            CHECK(readquib_get_int(r, cases[i].name, &number) == READQUIB_OK);
+            value = number;
+        } else {
+            CHECK(readquib_get_double(r, cases[i].name, &value, NULL, 0) == READQUIB_OK);
+        }
+        if (strcmp(problems, cases[i].problem) != 0 || state != READQUIB_VALUE_NOT_WHOLE || value != cases[i].value) {
+            printf("  \"%s\": %s is %.17g (state %d), problems \"%s\"; expected %.17g, \"%s\"\n", cases[i].token,
+                   cases[i].name, value, state, problems, cases[i].value, cases[i].problem);
+            ++failures;
+        }
+        if (cases[i].position == 6) {
+            char letters[8];
+            int known = -1;
+            CHECK(readquib_value_state(r, "geox_Shell_type_frontendhead_letter", &state) == READQUIB_OK &&
+                  state == READQUIB_VALUE_NO_LETTER);
+            CHECK(readquib_value_state(r, "geox_Shell_type_TEMA", &state) == READQUIB_OK &&
+                  state == READQUIB_VALUE_NO_LETTER);
+            CHECK(readquib_get_letters(r, "geox_Shell_type_TEMA", letters, sizeof letters, &known) == READQUIB_OK &&
+                  known == 0);
+        }
+        readquib_close(r);
+        remove(path);
+    }
+}
+
+/* Standard input is read up to 256 MiB: a stream of exactly that holds its
+ * file, one byte more is refused, with the reason. */
+static void test_stdin_limit(void)
+{
+    static const long kMost = 256L << 20;
+    char path[] = "/tmp/readquib_c_test_long_XXXXXX";
+    FILE* source = fopen(fixture("pirk_known.intout"), "rb");
+    int fd = mkstemp(path);
+    FILE* out = fd >= 0 ? fdopen(fd, "wb") : NULL;
+    char block[16384];
+    size_t got;
+    int extra;
+    if (source == NULL || out == NULL) {
+        ++failures;
+        return;
+    }
+    while ((got = fread(block, 1, sizeof block, source)) > 0) {
+        fwrite(block, 1, got, out);
+    }
+    fclose(source);
+    /* Lines of filler after the file, up to the size. */
+    memset(block, ' ', sizeof block);
+    block[sizeof block - 1] = '\n';
+    while (ftell(out) + (long)sizeof block <= kMost) {
+        fwrite(block, 1, sizeof block, out);
+    }
+    while (ftell(out) < kMost) {
+        fputc('\n', out);
+    }
+    fclose(out);
+    for (extra = 0; extra <= 1; ++extra) {
+        readquib_result* r = NULL;
+        int value = 0;
+        if (extra) {
+            FILE* more = fopen(path, "ab");
+            CHECK(more != NULL && fputc('\n', more) == '\n' && fclose(more) == 0);
+        }
+        if (freopen(path, "rb", stdin) == NULL) {
+            ++failures;
+            break;
+        }
+        if (!extra) {
+            CHECK(readquib_open_stdin(READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_OK);
+            CHECK(readquib_get_int(r, "altd_designnum", &value) == READQUIB_OK && value == 3);
+            readquib_close(r);
+        } else {
+            CHECK(readquib_open_stdin(READQUIB_KIND_AUTO, READQUIB_MESSAGES_SILENT, &r) == READQUIB_ERROR_OPEN);
+            CHECK(r == NULL);
+            CHECK(strstr(readquib_error_text(), "longer than 256 MiB") != NULL);
+        }
+    }
+    remove(path);
+}
+
 /* A table whose rows all read standard input: one row gets all of it, the
  * others nothing, never pieces of it each. The sections lie far apart, so
  * that reads of blocks taken by turns would part them. */
@@ -1245,6 +1434,11 @@ static void test_table(void)
             CHECK(readquib_table_value_states(table, READQUIB_KIND_PIRK, value_count(READQUIB_KIND_PIRK)) == NULL);
             CHECK(readquib_table_integers(table, READQUIB_KIND_NOLD, value_at(READQUIB_KIND_NOLD, "geox_Tube_length")) == NULL);
             CHECK(readquib_table_section_states(table, READQUIB_KIND_NOLD, section_count(READQUIB_KIND_NOLD)) == NULL);
+            CHECK(readquib_table_section_states(table, READQUIB_KIND_PIRK, section_count(READQUIB_KIND_PIRK)) == NULL);
+            CHECK(readquib_table_section_states(table, READQUIB_KIND_PIRK, section_count(READQUIB_KIND_PIRK) - 1) != NULL);
+            CHECK(readquib_table_section_states(table, READQUIB_KIND_NOLD, -1) == NULL);
+            CHECK(readquib_table_value_states(table, READQUIB_KIND_NOLD, value_count(READQUIB_KIND_NOLD)) == NULL);
+            CHECK(readquib_table_value_states(table, READQUIB_KIND_PIRK, value_count(READQUIB_KIND_PIRK) - 1) != NULL);
             readquib_table_free(table);
         }
     }
@@ -1702,6 +1896,14 @@ int main(int argc, char** argv)
     if (argc > 1) {
         fixture_dir = argv[1];
     }
+#if !defined(_WIN32)
+    /* A test of its own: it writes and reads 256 MiB. */
+    if (argc > 2 && strcmp(argv[2], "--stdin-limit") == 0) {
+        test_stdin_limit();
+        printf("%s\n", failures == 0 ? "all checks passed" : "some checks failed");
+        return failures == 0 ? 0 : 1;
+    }
+#endif
     test_catalogue();
     test_states();
     test_tokens_not_whole();
@@ -1710,6 +1912,7 @@ int main(int argc, char** argv)
 #if !defined(_WIN32)
     test_fifo();
     test_table_of_stdin_rows();
+    test_token_reports();
 #endif
     test_nold_values();
     test_pirk_values();

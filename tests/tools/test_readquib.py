@@ -648,6 +648,80 @@ class Inputs(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         self.assertIn(b"it holds NUL bytes", result.stderr)
 
+    def test_lists_at_their_edges(self):
+        folder = Folder(self)
+        astral = folder.write("\U00010000 \U0001d518 run \U0001f600 \U0010fffd.intout", nold_text())
+        # Names outside the Basic Multilingual Plane, in surrogate pairs.
+        for mark, encoding in ((b"\xff\xfe", "utf-16-le"), (b"\xfe\xff", "utf-16-be")):
+            for line_end in ("\n", "\r\n"):
+                with self.subTest(encoding, line_end=repr(line_end)):
+                    result = run("--csv", "--files-from", "-", stdin=mark + (astral + line_end).encode(encoding))
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertEqual([(r["path"], r["status"]) for r in csv_dicts(result.stdout)], [(astral, "ok")])
+        # A list of nothing but its mark names no file.
+        for mark in (b"\xef\xbb\xbf", b"\xff\xfe", b"\xfe\xff"):
+            with self.subTest(mark=mark):
+                result = run("--csv", "--files-from", "-", stdin=mark)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(len(csv_rows(result.stdout)), 1)
+                self.assertEqual(result.stderr, b"readquib: no file selected\n")
+        # A NUL in a list of two-byte units, big-endian too, needs -0.
+        for mark, encoding in ((b"\xff\xfe", "utf-16-le"), (b"\xfe\xff", "utf-16-be")):
+            result = run("--csv", "--files-from", "-", stdin=mark + "a\x00b\n".encode(encoding))
+            self.assertEqual(result.returncode, 2, encoding)
+            self.assertIn(b"it holds NUL bytes", result.stderr)
+        # A folder is no list.
+        result = run("--csv", "--files-from", folder.path)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(b"cannot read the list of files: Is a directory", result.stderr)
+        # With -0 a CR is part of the name; a list of lines ends a line with CR LF.
+        plain = folder.write("a.intout", nold_text(warnings=1))
+        with_cr = folder.write("a.intout\r", nold_text(warnings=2))
+        result = run("--jsonl", "-0", "--files-from", "-", stdin=os.fsencode(with_cr) + b"\0" + os.fsencode(plain) + b"\0")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual([(r["path"], r["values"]["diag_numofwarnings"]["value"]) for r in json_lines(result.stdout)],
+                         [(with_cr, 2), (plain, 1)])
+        result = run("--jsonl", "--files-from", "-", stdin=os.fsencode(plain) + b"\r\n")
+        self.assertEqual([r["path"] for r in json_lines(result.stdout)], [plain])
+
+    def test_each_list_is_closed_once_read(self):
+        import resource
+        folder = Folder(self)
+        listing = folder.write("list", folder.write("a.intout", nold_text()) + "\n")
+        limit = 24
+
+        def few_descriptors():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
+
+        args = [TOOL, "--csv"] + ["--files-from", listing] * (2 * limit)
+        result = subprocess.run(args, capture_output=True, timeout=60, preexec_fn=few_descriptors)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(len(csv_rows(result.stdout)), 1 + 2 * limit)
+
+    def test_names_and_patterns_at_their_edges(self):
+        folder = Folder(self)
+        folder.write("dA/x.intout", nold_text())
+        # A name that is the suffix alone is no *.intout: skipped as it tells no kind.
+        folder.write("dA/.intout", "")
+        folder.write("dA/y.INTOUT", "")
+        result = run("--csv", "-v", os.path.join(folder.path, "dA") + "/")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        rows = csv_dicts(result.stdout)
+        # A folder named with its slash: one slash between it and its files.
+        self.assertEqual([(r["path"], r["status"]) for r in rows],
+                         [(os.path.join(folder.path, "dA", "x.intout"), "ok"),
+                          (os.path.join(folder.path, "dA", "y.INTOUT"), "error")])
+        self.assertIn("readquib: %s: skipped: no DIAGNOSTICS, GEOM, CONT or GEOX marker"
+                      % os.path.join(folder.path, "dA", ".intout"), result.stderr.decode())
+        # A bracket that holds nothing is still open: "]" first in it is a character.
+        for pattern in ("[]", "[!]", "x[]"):
+            result = run("--csv", "--glob", pattern, folder.path)
+            self.assertEqual(result.returncode, 2, pattern)
+            self.assertIn("readquib: invalid --glob '%s': '[' without its ']'" % pattern, result.stderr.decode())
+        result = run("--csv", "--glob", "[]x]*", folder.path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual([r["path"] for r in csv_dicts(result.stdout)], [os.path.join(folder.path, "dA", "x.intout")])
+
     def test_data_on_standard_input(self):
         with open(os.path.join(ROOT, EXAMPLES[1]), "rb") as f:
             data = f.read()
@@ -1018,25 +1092,6 @@ class Hostile(unittest.TestCase):
             self.assertEqual((result.returncode, result.stderr), (0, b""))
             self.assertEqual(openpyxl.load_workbook(book)["nold"].max_row, 2 + len(inputs))
 
-    def test_a_sheet_full_goes_on_in_the_next(self):
-        self.workbook_test()
-        import openpyxl
-        folder = Folder(self)
-        count = 1048574 + 6
-        listing = folder.write("list", "".join("missing-%d\n" % i for i in range(count)))
-        book = os.path.join(folder.path, "many.xlsx")
-        result = subprocess.run([TOOL, "--xlsx", book, "--files-from", listing], stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL, timeout=280)
-        self.assertEqual(result.returncode, 1)
-        wb = openpyxl.load_workbook(book, read_only=True)
-        self.assertEqual(wb.sheetnames, ["unreadable", "unreadable (2)"])
-        second = [[c.value for c in r] for r in wb["unreadable (2)"].iter_rows()]
-        self.assertEqual(second[:2], [["Path", "Kind", "Reason"], ["path", "kind", "problems"]])
-        self.assertEqual([r[0] for r in second[2:]], ["missing-%d" % i for i in range(count - 6, count)])
-        self.assertEqual(wb["unreadable"].max_row, 1048576)
-        self.assertIn("a sheet holds 1,048,576 rows; the rest go on in a next sheet, nold (2)",
-                      " ".join(run("--help").stdout.decode().split()))
-
     def test_names_a_workbook_cell_cannot_hold_as_they_are(self):
         self.workbook_test()
         import openpyxl
@@ -1255,6 +1310,31 @@ class Hostile(unittest.TestCase):
                 result = subprocess.run([TOOL, option], stdout=full, stderr=subprocess.PIPE, timeout=60)
             self.assertEqual((result.returncode, result.stderr),
                              (1, b"readquib: write error: No space left on device\n"), option)
+
+
+class FullSheets(unittest.TestCase):  # slow: a workbook of a million rows
+    """A workbook sheet holds 1,048,576 rows; the rest go on in the next."""
+
+    workbook_test = Hostile.workbook_test
+
+    def test_a_sheet_full_goes_on_in_the_next(self):
+        self.workbook_test()
+        import openpyxl
+        folder = Folder(self)
+        count = 1048574 + 6
+        listing = folder.write("list", "".join("missing-%d\n" % i for i in range(count)))
+        book = os.path.join(folder.path, "many.xlsx")
+        result = subprocess.run([TOOL, "--xlsx", book, "--files-from", listing], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, timeout=280)
+        self.assertEqual(result.returncode, 1)
+        wb = openpyxl.load_workbook(book, read_only=True)
+        self.assertEqual(wb.sheetnames, ["unreadable", "unreadable (2)"])
+        second = [[c.value for c in r] for r in wb["unreadable (2)"].iter_rows()]
+        self.assertEqual(second[:2], [["Path", "Kind", "Reason"], ["path", "kind", "problems"]])
+        self.assertEqual([r[0] for r in second[2:]], ["missing-%d" % i for i in range(count - 6, count)])
+        self.assertEqual(wb["unreadable"].max_row, 1048576)
+        self.assertIn("a sheet holds 1,048,576 rows; the rest go on in a next sheet, nold (2)",
+                      " ".join(run("--help").stdout.decode().split()))
 
 
 class CompareArithmetic(unittest.TestCase):
