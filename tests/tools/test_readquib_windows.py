@@ -25,6 +25,67 @@ EMULATOR = []
 UNICODE_NAME = "Wärmetauscher Δτ 换热器.intout"
 
 
+def pe_resources(path):
+    """The resources of a PE file: {(type, id): bytes}, from its resource
+    directory (type, name and language levels; the first language)."""
+    import struct
+    with open(path, "rb") as f:
+        data = f.read()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
+    optional = pe + 24
+    magic = struct.unpack_from("<H", data, optional)[0]
+    directories = optional + (112 if magic == 0x20B else 96)
+    resource_rva = struct.unpack_from("<I", data, directories + 2 * 8)[0]
+    table = optional + optional_size
+    spans = [struct.unpack_from("<8xIIII", data, table + 40 * i) for i in range(sections)]
+
+    def offset(rva):
+        for _, address, raw_size, raw in ((v, a, s, r) for v, a, s, r in spans):
+            if address <= rva < address + max(raw_size, 1):
+                return raw + rva - address
+        raise ValueError("RVA %#x in no section" % rva)
+
+    if resource_rva == 0:
+        return {}
+    base = offset(resource_rva)
+
+    def entries(at):
+        names, ids = struct.unpack_from("<12xHH", data, base + at)
+        for i in range(names + ids):
+            key, value = struct.unpack_from("<II", data, base + at + 16 + 8 * i)
+            yield key, value
+
+    found = {}
+    for kind, names in entries(0):
+        for name, languages in entries(names & 0x7FFFFFFF):
+            _, leaf = next(entries(languages & 0x7FFFFFFF))
+            rva, size = struct.unpack_from("<II", data, base + leaf)
+            found[(kind, name)] = data[offset(rva):offset(rva) + size]
+    return found
+
+
+def check_manifest_and_version(test, tool, version):
+    """readquib.exe's manifest (asInvoker, longPathAware, UTF-8 as its ANSI
+    code page) and version resource (the version --version prints)."""
+    import struct
+    import xml.etree.ElementTree as ET
+    resources = pe_resources(tool)
+    test.assertIn((24, 1), resources, "no manifest (RT_MANIFEST 1)")
+    manifest = ET.fromstring(resources[(24, 1)])
+    level = manifest.find(".//{urn:schemas-microsoft-com:asm.v3}requestedExecutionLevel")
+    test.assertEqual(level.get("level"), "asInvoker")
+    settings = {element.tag.split("}")[1]: element.text for element in manifest.iter()
+                if element.tag.split("}")[1] in ("longPathAware", "activeCodePage")}
+    test.assertEqual(settings, {"longPathAware": "true", "activeCodePage": "UTF-8"})
+    test.assertIn((16, 1), resources, "no version resource (RT_VERSION 1)")
+    info = resources[(16, 1)]
+    fixed = info.index(struct.pack("<I", 0xFEEF04BD))
+    ms, ls = struct.unpack_from("<8xII", info, fixed)
+    test.assertEqual("%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16), version)
+    test.assertIn("readquib.exe".encode("utf-16-le"), info)
+
+
 def run(*args, cwd, stdin=None):
     # The emulator hands the arguments to the program as the system's
     # UTF-16 from a UTF-8 locale.
@@ -157,6 +218,11 @@ def check_standard_input_copy(test, emulator, tool):
 class TemporaryFiles(unittest.TestCase):
     def test_standard_input_is_copied_into_the_temporary_folder(self):
         check_standard_input_copy(self, EMULATOR, TOOL)
+class Resources(unittest.TestCase):
+    def test_manifest_and_version(self):
+        result = run("--version", cwd=ROOT)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        check_manifest_and_version(self, TOOL, result.stdout.decode().split()[1])
 
 
 class WindowsWildcards(unittest.TestCase):
@@ -216,6 +282,61 @@ class WindowsWildcards(unittest.TestCase):
 
     def test_a_name_without_a_wildcard_is_taken_as_it_is(self):
         self.assertEqual(self.paths("sub\\B.intout", "c.intout"), ["sub\\B.intout", "c.intout"])
+
+
+class WindowsHabits(unittest.TestCase):
+    """Patterns typed with backslashes, ** in an argument, the quote cmd
+    leaves after a folder typed with its closing backslash."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="readquib-habits-")
+        examples = os.path.join(ROOT, "examples")
+        for name in ("unit-01/a.intout", "unit-01/deep/b.intout", "unit-02/c.intout"):
+            os.makedirs(os.path.join(cls.folder, os.path.dirname(name)), exist_ok=True)
+            shutil.copy(os.path.join(examples, "shell-and-tube.intout"), os.path.join(cls.folder, name))
+        with open(os.path.join(cls.folder, "unit-01", "notes.txt"), "w") as f:
+            f.write("not a result file\n")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, True)
+
+    def rows(self, *args, status=0):
+        result = run("--csv", *args, cwd=self.folder)
+        self.assertEqual(result.returncode, status, (args, result.stderr))
+        return [(r[0], r[2]) for r in csv.reader(io.StringIO(result.stdout.decode("utf-8"), newline=""))][1:]
+
+    def test_a_glob_with_backslashes(self):
+        for pattern in ("unit-01\\*.intout", "unit-01/*.intout"):
+            self.assertEqual(self.rows("--glob", pattern, "."), [(".\\unit-01\\a.intout", "ok")], pattern)
+        self.assertEqual(self.rows("--glob", "**\\deep\\*.intout", "unit-01"),
+                         [("unit-01\\deep\\b.intout", "ok")])
+
+    def test_two_stars_in_an_argument_walk_as_glob_does(self):
+        self.assertEqual(self.rows("unit-01\\**\\*.intout"),
+                         [("unit-01\\a.intout", "ok"), ("unit-01\\deep\\b.intout", "ok")])
+        self.assertEqual(self.rows("**\\*.INTOUT"), [("unit-01\\a.intout", "ok"),
+                                                    ("unit-01\\deep\\b.intout", "ok"),
+                                                    ("unit-02\\c.intout", "ok")])
+        absolute = "Z:" + self.folder.replace("/", "\\")
+        self.assertEqual(self.rows(absolute + "\\**\\c.intout"), [(absolute + "\\unit-02\\c.intout", "ok")])
+        # --glob narrows it; a file the pattern names is read whatever it is.
+        self.assertEqual(self.rows("**\\*.intout", "--glob", "!b.*"),
+                         [("unit-01\\a.intout", "ok"), ("unit-02\\c.intout", "ok")])
+        self.assertEqual(self.rows("unit-01/**/*.txt", status=1), [("unit-01\\notes.txt", "error")])
+        result = run("--csv", "nothing\\**\\*.intout", cwd=self.folder)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"nothing\\**\\*.intout: no file matches", result.stderr)
+
+    def test_the_quote_cmd_leaves_after_a_folder(self):
+        # cmd: readquib "unit-02\" hands over unit-02" (its \" is a quote).
+        result = run("--csv", 'unit-02"', cwd=self.folder)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual([r[0] for r in csv.reader(io.StringIO(result.stdout.decode("utf-8")))][1:],
+                         ["unit-02\\c.intout"])
+        self.assertTrue(result.stderr.decode("utf-8").startswith('readquib: note: unit-02" read as unit-02 ('),
+                        result.stderr)
 
 
 class Study(unittest.TestCase):
