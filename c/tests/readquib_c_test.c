@@ -443,7 +443,7 @@ static void test_errors(void)
             "out of memory",
             "standard output cannot be redirected",
             "internal error",
-            "no section marker of either kind",
+            "no DIAGNOSTICS, GEOM, CONT or GEOX marker",
             "the value's section was not found",
             "the section ended before the value's position",
         };
