@@ -17,6 +17,7 @@
 // the library's catalogue at run time (docs/outputs.md documents them).
 using System;
 using System.Collections.Generic;
+using System.Runtime.ExceptionServices;
 using System.Runtime.InteropServices;
 using System.Text;
 
@@ -245,6 +246,7 @@ namespace ReadQUIBUtil
             if (path == null) {
                 throw new ArgumentNullException(nameof(path));
             }
+            RefuseNul(path, nameof(path));
             IntPtr result;
             int status = Native.readquib_open_utf16(path, Native.KIND_AUTO, Native.MESSAGES_SILENT, out result);
             if (status == Native.ERROR_OPEN || status == Native.ERROR_KIND) {
@@ -284,6 +286,7 @@ namespace ReadQUIBUtil
                 if (path == null) {
                     throw new ArgumentException("a path is null", nameof(paths));
                 }
+                RefuseNul(path, nameof(paths));
                 batch.Add(path);
                 if (batch.Count == BatchSize) {
                     ReadBatch(batch.ToArray(), jobs, progress, files);
@@ -432,24 +435,45 @@ namespace ReadQUIBUtil
             return state == Native.VALUE_READ || state == Native.VALUE_NO_LETTER || state == Native.VALUE_NOT_WHOLE;
         }
 
+        // The native name ends at its first NUL: "FILE\0tail" would read FILE.
+        static void RefuseNul(string path, string parameter)
+        {
+            if (path.IndexOf('\0') >= 0) {
+                throw new ArgumentException("a path holds a NUL character: " + path.Replace("\0", "\\0"), parameter);
+            }
+        }
+
         static void ReadBatch(string[] paths, int jobs, IProgress<int> progress, List<IntoutFile> files)
         {
             IntPtr table;
             int before = files.Count;
             int told = -1;
             Native.Progress tell = null;
+            // An exception must not unwind through the library's frames: what
+            // Report throws is held, Report is told no more, and the exception
+            // is thrown again once the library has returned.
+            ExceptionDispatchInfo thrown = null;
             if (progress != null) {
                 tell = (context, done, count) => {
                     int sofar = before + (int)done.ToUInt32();
-                    if (sofar != told) {
-                        told = sofar;
+                    if (thrown != null || sofar == told) {
+                        return;
+                    }
+                    told = sofar;
+                    try {
                         progress.Report(sofar);
+                    } catch (Exception e) {
+                        thrown = ExceptionDispatchInfo.Capture(e);
                     }
                 };
             }
             int status = Native.readquib_read_table_utf16(paths, new UIntPtr((uint)paths.Length), Native.KIND_AUTO,
                                                           jobs, tell, IntPtr.Zero, out table);
             GC.KeepAlive(tell);
+            if (thrown != null) {
+                Native.readquib_table_free(table);
+                thrown.Throw();
+            }
             Check(status);
             try {
                 int rows = paths.Length;

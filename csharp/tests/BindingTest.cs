@@ -20,6 +20,19 @@ sealed class Recorder : IProgress<int>
     }
 }
 
+// Throws from Report, as a host's progress bar may; counts its calls.
+sealed class Thrower : IProgress<int>
+{
+    public readonly InvalidOperationException Thrown = new InvalidOperationException("the progress bar is gone");
+    public int Calls;
+
+    public void Report(int value)
+    {
+        ++Calls;
+        throw Thrown;
+    }
+}
+
 static class BindingTest
 {
     static int failures;
@@ -221,6 +234,11 @@ static class BindingTest
         Throws<ArgumentException>(() => IntoutFile.ReadMany(new string[] {"a", null}, 0), "a null among the paths");
         Throws<ArgumentOutOfRangeException>(() => IntoutFile.ReadMany(new[] {"a"}, -1), "negative jobs");
         Equal(IntoutFile.ReadMany(new string[0], 0).Count, 0, "no paths, no files");
+        // The native name would end at the NUL and read another file.
+        string example = Source("examples", "shell-and-tube.intout");
+        Throws<ArgumentException>(() => IntoutFile.Read(example + "\0tail"), "a NUL in a path");
+        Throws<ArgumentException>(() => IntoutFile.ReadMany(new[] {example, example + "\0"}, 0),
+                                  "a NUL among the paths");
     }
 
     // Every property and value of two reads of one file.
@@ -274,6 +292,22 @@ static class BindingTest
         Check(told.Counts.Zip(told.Counts.Skip(1), (a, b) => a < b).All(x => x), "progress goes forward");
         Equal(told.Counts.LastOrDefault(), paths.Count, "progress ends at the whole count");
         Check(told.Counts.Any(c => c == 4096), "the first batch's end told");
+
+        // A Report that throws: its exception, thrown again once the library
+        // has returned, Report not called again, no further batch read; the
+        // next reads go on as before.
+        foreach (int jobs in new[] {1, 3}) {
+            var thrower = new Thrower();
+            Exception caught = null;
+            try {
+                IntoutFile.ReadMany(paths, jobs, thrower);
+            } catch (Exception e) {
+                caught = e;
+            }
+            Check(ReferenceEquals(caught, thrower.Thrown), "the progress's own exception, jobs " + jobs);
+            Equal(thrower.Calls, 1, "no Report after it threw, jobs " + jobs);
+            Equal(IntoutFile.ReadMany(paths, jobs, told).Count, paths.Count, "a read after the progress threw");
+        }
 
         // Lazily enumerated paths are taken once, in order.
         string[] statuses = IntoutFile.ReadMany(Lazy(), 0).Select(f => f.Kind + " " + f.Status).ToArray();
