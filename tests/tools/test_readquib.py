@@ -469,6 +469,24 @@ class Errors(unittest.TestCase):
             (["-", "-"], "standard input can be read only once"),
             (["--files-from", "-", "-"], "standard input can be read only once"),
             (["compare", "x"], "compare needs two files or two folders"),
+            # An option of another form names the forms it goes with.
+            (["compare", "--glob", "*.intout", "a", "b"], "--glob goes with readquib FILE|FOLDER and readquib "
+             "summary, not with readquib compare: compare takes every file of its two folders, matched by their "
+             "paths"),
+            (["compare", "--glob=*.intout", "a", "b"], "--glob goes with readquib FILE|FOLDER and readquib "
+             "summary, not with readquib compare: compare takes every file of its two folders, matched by their "
+             "paths"),
+            (["summary", "--xlsx", "s.xlsx", "x"], "--xlsx goes with readquib FILE|FOLDER, not with readquib "
+             "summary: its outputs are a table, --csv and --json"),
+            (["compare", "--jsonl", "a", "b"], "--jsonl goes with readquib FILE|FOLDER, not with readquib "
+             "compare: its outputs are a table, --csv and --json"),
+            (["compare", "-v0", "a", "b"], "-0 goes with readquib FILE|FOLDER and readquib summary, not with "
+             "readquib compare: it tells how a --files-from list ends its names"),
+            (["--rtol", "1e-3", "x"], "--rtol goes with readquib compare, not with readquib FILE|FOLDER: it "
+             "tells compare which numbers differ"),
+            (["summary", "--all", "x"], "--all goes with readquib compare, not with readquib summary: the other "
+             "forms show every value"),
+            (["compare", "--bogus", "a", "b"], "unknown option --bogus"),
         ]
         for args, message in cases:
             result = run(*args)

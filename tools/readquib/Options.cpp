@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include <ReadQUIBUtilC.h>
 
@@ -103,6 +105,41 @@ bool ParseJobs(const std::string& text, unsigned& jobs)
     }
     jobs = static_cast<unsigned>(value);
     return true;
+}
+
+// The forms of the command line, and the options each takes beyond those
+// all take (--csv, --json, --kind, --jobs, --verbose).
+enum Form : unsigned { kRows = 1, kSummary = 2, kCompare = 4 };
+
+struct Placed {
+    const char* option;
+    unsigned forms;
+    const char* why;  // what the other forms do instead
+};
+
+const Placed kPlaced[] = {
+    {"--jsonl", kRows, "its outputs are a table, --csv and --json"},
+    {"--labels", kRows, "it names the columns of each file's --csv"},
+    {"--xlsx", kRows, "its outputs are a table, --csv and --json"},
+    {"--glob", kRows | kSummary, "compare takes every file of its two folders, matched by their paths"},
+    {"--files-from", kRows | kSummary, "compare takes two files or two folders"},
+    {"--null", kRows | kSummary, "it tells how a --files-from list ends its names"},
+    {"-0", kRows | kSummary, "it tells how a --files-from list ends its names"},
+    {"--all", kCompare, "the other forms show every value"},
+    {"--rtol", kCompare, "it tells compare which numbers differ"},
+    {"--atol", kCompare, "it tells compare which numbers differ"},
+};
+
+std::string FormsText(unsigned forms)
+{
+    std::string text;
+    for (const auto& [form, name] : {std::pair<Form, const char*>{kRows, "readquib FILE|FOLDER"},
+                                     {kSummary, "readquib summary"}, {kCompare, "readquib compare"}}) {
+        if (forms & form) {
+            text += (text.empty() ? "" : " and ") + std::string(name);
+        }
+    }
+    return text;
 }
 
 class Parser {
@@ -260,7 +297,21 @@ private:
                 return status;
             }
         }
-        return UsageError("unknown option " + arg);
+        return Misplaced(arg.substr(0, arg.find('=')));
+    }
+
+    Form CurrentForm() const { return options_.compare ? kCompare : options_.summary ? kSummary : kRows; }
+
+    // An option of another form says which form it goes with.
+    int Misplaced(const std::string& option)
+    {
+        for (const Placed& placed : kPlaced) {
+            if (option == placed.option && !(placed.forms & CurrentForm())) {
+                return UsageError(option + " goes with " + FormsText(placed.forms) + ", not with " +
+                                  FormsText(CurrentForm()) + ": " + placed.why);
+            }
+        }
+        return UsageError("unknown option " + option);
     }
 
     // A group of short options: -vj2, -0v, -j 4.
@@ -289,7 +340,7 @@ private:
                 }
                 return Jobs(arguments_[++i]);
             } else {
-                return UsageError(std::string("unknown option -") + c);
+                return Misplaced(std::string("-") + c);
             }
         }
         return -1;
