@@ -603,6 +603,28 @@ class Inputs(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         self.assertIn(b"cannot read the list of files: No such file or directory", result.stderr)
 
+    def test_a_listed_name_with_blanks_around_it(self):
+        # The blanks are part of the name: shown in quotes, with what the
+        # name without them is.
+        folder = Folder(self)
+        there = folder.write("a.intout", nold_text())
+        missing = os.path.join(folder.path, "b.intout")
+        listing = folder.write("list.txt", "  %s  \n%s\t\n%s \n" % (there, missing, there))
+        result = run("--csv", "--files-from", listing)
+        self.assertEqual(result.returncode, 1)
+        hint = ("No such file or directory (the list names \"%s\", with blanks around it, which are part of the "
+                "name; without them it names %s)")
+        expected = [
+            ("  %s  " % there, hint % ("  %s  " % there, "a file: take them out of the list")),
+            (missing + "\t", hint % (missing + "\t", "no file either")),
+            (there + " ", hint % (there + " ", "a file: take them out of the list")),
+        ]
+        self.assertEqual([(r[0], r[3]) for r in csv_rows(result.stdout)[1:]], expected)
+        self.assertIn("readquib:   %s  : %s\n" % (there, expected[0][1]), result.stderr.decode())
+        # A name without blanks around it that names no file gets no hint.
+        result = run("--csv", "--files-from", "-", stdin=(missing + "\n").encode())
+        self.assertEqual(csv_rows(result.stdout)[1][3], "No such file or directory")
+
     def test_lists_as_windows_tools_write_them(self):
         folder = Folder(self)
         names = [folder.write("Wärmetauscher Δτ.intout", nold_text(warnings=1)),

@@ -139,6 +139,61 @@ class WindowsWildcards(unittest.TestCase):
         self.assertEqual(self.paths("sub\\B.intout", "c.intout"), ["sub\\B.intout", "c.intout"])
 
 
+class WindowsHabits(unittest.TestCase):
+    """Patterns typed with backslashes, ** in an argument, the quote cmd
+    leaves after a folder typed with its closing backslash."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="readquib-habits-")
+        examples = os.path.join(ROOT, "examples")
+        for name in ("unit-01/a.intout", "unit-01/deep/b.intout", "unit-02/c.intout"):
+            os.makedirs(os.path.join(cls.folder, os.path.dirname(name)), exist_ok=True)
+            shutil.copy(os.path.join(examples, "shell-and-tube.intout"), os.path.join(cls.folder, name))
+        with open(os.path.join(cls.folder, "unit-01", "notes.txt"), "w") as f:
+            f.write("not a result file\n")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, True)
+
+    def rows(self, *args, status=0):
+        result = run("--csv", *args, cwd=self.folder)
+        self.assertEqual(result.returncode, status, (args, result.stderr))
+        return [(r[0], r[2]) for r in csv.reader(io.StringIO(result.stdout.decode("utf-8"), newline=""))][1:]
+
+    def test_a_glob_with_backslashes(self):
+        for pattern in ("unit-01\\*.intout", "unit-01/*.intout"):
+            self.assertEqual(self.rows("--glob", pattern, "."), [(".\\unit-01\\a.intout", "ok")], pattern)
+        self.assertEqual(self.rows("--glob", "**\\deep\\*.intout", "unit-01"),
+                         [("unit-01\\deep\\b.intout", "ok")])
+
+    def test_two_stars_in_an_argument_walk_as_glob_does(self):
+        self.assertEqual(self.rows("unit-01\\**\\*.intout"),
+                         [("unit-01\\a.intout", "ok"), ("unit-01\\deep\\b.intout", "ok")])
+        self.assertEqual(self.rows("**\\*.INTOUT"), [("unit-01\\a.intout", "ok"),
+                                                    ("unit-01\\deep\\b.intout", "ok"),
+                                                    ("unit-02\\c.intout", "ok")])
+        absolute = "Z:" + self.folder.replace("/", "\\")
+        self.assertEqual(self.rows(absolute + "\\**\\c.intout"), [(absolute + "\\unit-02\\c.intout", "ok")])
+        # --glob narrows it; a file the pattern names is read whatever it is.
+        self.assertEqual(self.rows("**\\*.intout", "--glob", "!b.*"),
+                         [("unit-01\\a.intout", "ok"), ("unit-02\\c.intout", "ok")])
+        self.assertEqual(self.rows("unit-01/**/*.txt", status=1), [("unit-01\\notes.txt", "error")])
+        result = run("--csv", "nothing\\**\\*.intout", cwd=self.folder)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"nothing\\**\\*.intout: no file matches", result.stderr)
+
+    def test_the_quote_cmd_leaves_after_a_folder(self):
+        # cmd: readquib "unit-02\" hands over unit-02" (its \" is a quote).
+        result = run("--csv", 'unit-02"', cwd=self.folder)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual([r[0] for r in csv.reader(io.StringIO(result.stdout.decode("utf-8")))][1:],
+                         ["unit-02\\c.intout"])
+        self.assertTrue(result.stderr.decode("utf-8").startswith('readquib: note: unit-02" read as unit-02 ('),
+                        result.stderr)
+
+
 class Study(unittest.TestCase):
     """summary, folder compare and a workbook on standard output, on Windows."""
 

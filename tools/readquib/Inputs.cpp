@@ -109,6 +109,10 @@ void InputList::AddArgument(const std::string& given)
     }
     // Every path printed has the system's separator, however it was typed.
     const std::string argument = NativeSeparators(given);
+    if (kProgramExpandsWildcards && argument.find("**") != std::string::npos) {
+        AddRecursivePattern(argument);
+        return;
+    }
     std::vector<std::string> names;
     if (ExpandWildcards(argument, names)) {
         if (names.empty()) {
@@ -128,6 +132,33 @@ void InputList::AddArgument(const std::string& given)
         return;
     }
     inputs_.push_back({argument, Input::Origin::Named, ""});
+}
+
+void InputList::AddRecursivePattern(const std::string& argument)
+{
+    // The parts before the first with a wildcard name the folder walked.
+    std::size_t root = 0;
+    for (std::size_t start = 0; start < argument.size();) {
+        std::size_t end = argument.find(kSeparator, start);
+        end = end == std::string::npos ? argument.size() : end;
+        if (argument.find_first_of("*?", start) < end) {
+            break;
+        }
+        start = root = end + 1;
+    }
+    root = std::min(root, argument.size());
+    std::string pattern = argument.substr(root);
+    std::replace(pattern.begin(), pattern.end(), kSeparator, '/');
+    const std::string folder = argument.substr(0, root);
+    const std::size_t before = inputs_.size();
+    if (folder.empty() || IsFolder(folder)) {
+        pattern_ = pattern;
+        Walk(folder, "");
+        pattern_.clear();
+    }
+    if (inputs_.size() == before) {
+        inputs_.push_back({argument, Input::Origin::Named, "no file matches"});
+    }
 }
 
 std::string GlobError(const std::string& pattern)
@@ -203,7 +234,8 @@ bool InputList::Wanted(const std::string& relative, bool& byName) const
 void InputList::Walk(const std::string& folder, const std::string& relative)
 {
     std::error_code ec;
-    fs::directory_iterator it(NativePath(folder), ec);
+    // "" is the current folder, whose files are named as they are.
+    fs::directory_iterator it(NativePath(folder.empty() ? "." : folder), ec);
     if (ec) {
         inputs_.push_back({folder, Input::Origin::Named, "cannot read the folder: " + ec.message()});
         return;
@@ -246,7 +278,7 @@ void InputList::Walk(const std::string& folder, const std::string& relative)
         inputs_.push_back({folder, Input::Origin::Named, "cannot read the folder: " + ec.message()});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    const bool endsWithSeparator = !folder.empty() && folder.back() == kSeparator;
+    const bool endsWithSeparator = folder.empty() || folder.back() == kSeparator;
     for (const Entry& entry : entries) {
         const std::string path = folder + (endsWithSeparator ? "" : std::string(1, kSeparator)) + entry.name;
         const std::string inside = relative.empty() ? entry.name : relative + "/" + entry.name;
@@ -256,10 +288,13 @@ void InputList::Walk(const std::string& folder, const std::string& relative)
             Walk(path, inside);
         } else if (entry.type != fs::file_type::regular) {
             ++otherEntries_;
+        } else if (!pattern_.empty() && !GlobMatches(pattern_, inside, NamesIgnoreCase())) {
+            // Not named by the argument's pattern: no input at all.
         } else if (bool byName = false; !Wanted(inside, byName)) {
             ++leftOutByGlob_;
         } else {
-            inputs_.push_back({path, Input::Origin::Walked, "", byName || NamedAsIntout(entry.name)});
+            inputs_.push_back(
+                {path, Input::Origin::Walked, "", byName || !pattern_.empty() || NamedAsIntout(entry.name)});
         }
     }
 }

@@ -21,7 +21,8 @@ public:
     explicit InputList(std::vector<std::string> globs) : globs_(std::move(globs)) {}
 
     // One file argument: "-" is standard input, a folder is walked, and on
-    // Windows a name with wildcards stands for the files that match.
+    // Windows a name with wildcards stands for the files that match (with
+    // `**`, across folders, as --glob matches).
     void AddArgument(const std::string& argument);
 
     // The names in a list, one per line (CR LF or LF) or NUL-separated;
@@ -41,11 +42,15 @@ public:
 
 private:
     void Walk(const std::string& folder, const std::string& relative);
+    // D:\study\**\*.intout on Windows: the folder before the first part
+    // with a wildcard, walked, its files matched by the rest as by --glob.
+    void AddRecursivePattern(const std::string& argument);
     // Whether the walk takes the file; `byName` tells that a positive
     // --glob matched it.
     bool Wanted(const std::string& relative, bool& byName) const;
 
     std::vector<std::string> globs_;
+    std::string pattern_;  // the walk's own pattern (AddRecursivePattern), or ""
     std::vector<Input> inputs_;
     std::size_t otherEntries_ = 0;
     std::size_t leftOutByGlob_ = 0;

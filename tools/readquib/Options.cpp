@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -162,7 +163,7 @@ public:
             const std::string& arg = arguments_[i];
             int status = -1;
             if (namesOnly || arg == "-" || arg.empty() || arg[0] != '-') {
-                options_.operands.push_back({false, arg});
+                options_.operands.push_back({false, Mended(arg)});
             } else if (arg == "--") {
                 namesOnly = true;
             } else if (arg.compare(0, 2, "--") == 0) {
@@ -286,6 +287,10 @@ private:
                     if (!error.empty()) {
                         return UsageError("invalid --glob '" + value + "': " + error);
                     }
+                    // A pattern's folders are parted by '/', and on Windows by '\\' too.
+                    if (kSeparator == '\\') {
+                        std::replace(value.begin(), value.end(), '\\', '/');
+                    }
                     options_.globs.push_back(value);
                 }
                 return status;
@@ -298,6 +303,19 @@ private:
             }
         }
         return Misplaced(arg.substr(0, arg.find('=')));
+    }
+
+    // cmd hands over "D:\My Study\" as D:\My Study" (\" is a quote to it);
+    // no Windows name holds '"', so the quote is dropped, with a note.
+    std::string Mended(const std::string& arg)
+    {
+        if (!kWindowsCommandLine || arg.size() < 2 || arg.back() != '"') {
+            return arg;
+        }
+        const std::string name = arg.substr(0, arg.size() - 1);
+        options_.notes.push_back("note: " + arg + " read as " + name + " (a \\ before a closing quote makes the "
+                                 "quote part of the argument: end a quoted folder without its \\, or with \\\\)");
+        return name;
     }
 
     Form CurrentForm() const { return options_.compare ? kCompare : options_.summary ? kSummary : kRows; }

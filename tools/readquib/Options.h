@@ -38,6 +38,10 @@ struct Options {
         std::string text;
     };
     std::vector<Operand> operands;
+
+    // What the command line was read as, where it was mended ("..." read as
+    // "..."), for standard error.
+    std::vector<std::string> notes;
 };
 
 // Parses the arguments after the program's name. Returns -1 when the

@@ -80,6 +80,18 @@ constexpr char kSeparator = '/';
 #endif
 std::string NativeSeparators(std::string name);
 
+// Whether the program expands the wildcards of its arguments itself
+// (Windows, whose shells leave them to it).
+// And whether its arguments come from a Windows command line, parted by
+// CommandLineToArgvW's rules, in which a '\' before a quote escapes it.
+#if defined(_WIN32)
+constexpr bool kProgramExpandsWildcards = true;
+constexpr bool kWindowsCommandLine = true;
+#else
+constexpr bool kProgramExpandsWildcards = false;
+constexpr bool kWindowsCommandLine = false;
+#endif
+
 // The processors this process may run on (at least 1).
 unsigned UsableProcessors();
 

@@ -5,6 +5,7 @@
 #include <ReadQUIBUtilC.h>
 
 #include "Catalogue.h"
+#include "Platform.h"
 
 namespace readquib_tool {
 
@@ -77,6 +78,27 @@ void ReadValues(const readquib_result* result, Record& record)
 
 }  // namespace
 
+namespace {
+
+// A list keeps every character of a line: a name that cannot be opened and
+// has blanks around it (a list typed by hand, or cut from a table) is
+// shown in quotes, and told whether it names a file without them.
+std::string BlanksHint(const std::string& name)
+{
+    const char* const kBlanks = " \t";
+    const std::size_t first = name.find_first_not_of(kBlanks);
+    if (first == std::string::npos || (first == 0 && name.find_last_not_of(kBlanks) == name.size() - 1)) {
+        return std::string();
+    }
+    const std::string trimmed = name.substr(first, name.find_last_not_of(kBlanks) - first + 1);
+    return " (the list names \"" + name + "\", with blanks around it, which are part of the name; " +
+           (SameFile(trimmed, trimmed) ? "without them it names a file: take them out of the list"
+                                      : "without them it names no file either") +
+           ")";
+}
+
+}  // namespace
+
 Record ReadInput(const Input& input, int kind, bool capture)
 {
     Record record;
@@ -98,6 +120,9 @@ Record ReadInput(const Input& input, int kind, bool capture)
         const char* reason = readquib_error_text();
         record.skipped = walked && !input.byName && status == READQUIB_ERROR_KIND;
         record.problems.push_back(reason != nullptr && *reason != '\0' ? reason : readquib_status_text(status));
+        if (input.origin == Input::Origin::Listed && status == READQUIB_ERROR_OPEN) {
+            record.problems.back() += BlanksHint(input.path);
+        }
         return record;
     }
     readquib_kind(result.get(), &record.kind);

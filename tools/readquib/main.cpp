@@ -172,5 +172,8 @@ int main(int argc, char** argv)
     if (status >= 0) {
         return status;
     }
+    for (const std::string& note : options.notes) {
+        std::fprintf(stderr, "readquib: %s\n", TerminalText(note).c_str());
+    }
     return options.compare ? RunCompare(options) : Run(options);
 }
