@@ -12,6 +12,7 @@ import io
 import json
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -21,6 +22,7 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "tools"))
 from test_readquib import nold_text, pirk_text, row, section  # noqa: E402
+from test_readquib_windows import check_manifest_and_version  # noqa: E402
 
 KIT = None
 LINUX_TOOL = None
@@ -118,6 +120,17 @@ class Contents(unittest.TestCase):
         # A host links with the .lib files only: no MinGW import library.
         found = [os.path.join(d, f) for d, _, files in os.walk(KIT) for f in files]
         self.assertEqual([f for f in found if f.endswith(".dll.a")], [])
+
+    def test_readquib_exe_has_its_manifest_and_version(self):
+        version = os.path.basename(KIT).split("-")[1]
+        check_manifest_and_version(self, os.path.join(KIT, "bin", "readquib.exe"), version)
+
+    def test_the_readme_runs_readquib_from_the_folder_the_zip_holds(self):
+        with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        shown = sorted(set(re.findall(r"C:\\([^\\\s`]+)\\bin\\readquib\.exe", readme)))
+        self.assertEqual(shown, [os.path.basename(KIT)])
+        self.assertIn("`%s`" % os.path.basename(KIT), readme)
 
     def test_readquib_exe_runs_from_the_zip_with_xlsx(self):
         result = windows("--help", cwd=KIT)

@@ -22,6 +22,67 @@ EMULATOR = []
 UNICODE_NAME = "Wärmetauscher Δτ 换热器.intout"
 
 
+def pe_resources(path):
+    """The resources of a PE file: {(type, id): bytes}, from its resource
+    directory (type, name and language levels; the first language)."""
+    import struct
+    with open(path, "rb") as f:
+        data = f.read()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
+    optional = pe + 24
+    magic = struct.unpack_from("<H", data, optional)[0]
+    directories = optional + (112 if magic == 0x20B else 96)
+    resource_rva = struct.unpack_from("<I", data, directories + 2 * 8)[0]
+    table = optional + optional_size
+    spans = [struct.unpack_from("<8xIIII", data, table + 40 * i) for i in range(sections)]
+
+    def offset(rva):
+        for _, address, raw_size, raw in ((v, a, s, r) for v, a, s, r in spans):
+            if address <= rva < address + max(raw_size, 1):
+                return raw + rva - address
+        raise ValueError("RVA %#x in no section" % rva)
+
+    if resource_rva == 0:
+        return {}
+    base = offset(resource_rva)
+
+    def entries(at):
+        names, ids = struct.unpack_from("<12xHH", data, base + at)
+        for i in range(names + ids):
+            key, value = struct.unpack_from("<II", data, base + at + 16 + 8 * i)
+            yield key, value
+
+    found = {}
+    for kind, names in entries(0):
+        for name, languages in entries(names & 0x7FFFFFFF):
+            _, leaf = next(entries(languages & 0x7FFFFFFF))
+            rva, size = struct.unpack_from("<II", data, base + leaf)
+            found[(kind, name)] = data[offset(rva):offset(rva) + size]
+    return found
+
+
+def check_manifest_and_version(test, tool, version):
+    """readquib.exe's manifest (asInvoker, longPathAware, UTF-8 as its ANSI
+    code page) and version resource (the version --version prints)."""
+    import struct
+    import xml.etree.ElementTree as ET
+    resources = pe_resources(tool)
+    test.assertIn((24, 1), resources, "no manifest (RT_MANIFEST 1)")
+    manifest = ET.fromstring(resources[(24, 1)])
+    level = manifest.find(".//{urn:schemas-microsoft-com:asm.v3}requestedExecutionLevel")
+    test.assertEqual(level.get("level"), "asInvoker")
+    settings = {element.tag.split("}")[1]: element.text for element in manifest.iter()
+                if element.tag.split("}")[1] in ("longPathAware", "activeCodePage")}
+    test.assertEqual(settings, {"longPathAware": "true", "activeCodePage": "UTF-8"})
+    test.assertIn((16, 1), resources, "no version resource (RT_VERSION 1)")
+    info = resources[(16, 1)]
+    fixed = info.index(struct.pack("<I", 0xFEEF04BD))
+    ms, ls = struct.unpack_from("<8xII", info, fixed)
+    test.assertEqual("%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16), version)
+    test.assertIn("readquib.exe".encode("utf-16-le"), info)
+
+
 def run(*args, cwd, stdin=None):
     # The emulator hands the arguments to the program as the system's
     # UTF-16 from a UTF-8 locale.
@@ -78,6 +139,13 @@ class WindowsNames(unittest.TestCase):
         rows = list(csv.reader(io.StringIO(text, newline="")))
         self.assertEqual([r[0] for r in rows[1:]], ["sub\\" + UNICODE_NAME, "a.intout"])
         self.assertNotIn("\r\n", text)
+
+
+class Resources(unittest.TestCase):
+    def test_manifest_and_version(self):
+        result = run("--version", cwd=ROOT)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        check_manifest_and_version(self, TOOL, result.stdout.decode().split()[1])
 
 
 class WindowsWildcards(unittest.TestCase):
