@@ -76,10 +76,6 @@ void ReadValues(const readquib_result* result, Record& record)
     }
 }
 
-}  // namespace
-
-namespace {
-
 // A list keeps every character of a line: a name that cannot be opened and
 // has blanks around it (a list typed by hand, or cut from a table) is
 // shown in quotes, and told whether it names a file without them.
