@@ -1,6 +1,9 @@
 """pandas frames built from the columns of a read: whole numpy arrays into
 pandas' nullable arrays, without a Python step per value."""
 
+import re
+import sys
+
 import numpy
 
 from . import _library as _c
@@ -13,6 +16,33 @@ def _pandas():
     except ImportError as error:
         raise ImportError("readquib.to_frame needs pandas, which is not installed") from error
     return pandas
+
+
+_LOOKS_ESCAPED = re.compile(r"\\x[0-9a-f]{2}")
+
+
+def written_path(path):
+    """A path as the frame's path column holds it, in the form readquib's CSV
+    writes names in: as it is when it is text (no surrogate that stands for
+    a byte of a POSIX name, as os.fsdecode keeps one); otherwise, and for a
+    POSIX name that holds \\x and two lower-case hexadecimal digits, each
+    byte that is not part of a UTF-8 character as \\xhh and each \\ as
+    \\x5c, so that to_csv and to_excel can write it and reading each \\xhh
+    as the byte hh gives the name back."""
+    windows = sys.platform == "win32"
+    if path.isascii() and (windows or "\\x" not in path):
+        return path
+    try:
+        path.encode("utf-8")
+        if windows or not _LOOKS_ESCAPED.search(path):
+            return path
+    except UnicodeEncodeError:
+        pass
+    try:
+        raw = path.encode("utf-8", "surrogatepass" if windows else "surrogateescape")
+    except UnicodeEncodeError:
+        raw = path.encode("utf-8", "surrogatepass")
+    return raw.replace(b"\\", b"\\x5c").decode("utf-8", "backslashreplace")
 
 
 def frame_columns(kind_code):
@@ -87,7 +117,7 @@ def frame_of(columns, kind_code):
     pandas = _pandas()
     names = catalogue()
     data = {
-        "path": pandas.array(columns.paths, dtype="string"),
+        "path": pandas.array([written_path(p) for p in columns.paths], dtype="string"),
         "kind": _lookup([names.kind_names.get(code) for code in range(max(names.kind_names) + 1)], columns.kinds, pandas),
         "status": _lookup([names.file_statuses[code] for code in sorted(names.file_statuses)], columns.statuses, pandas),
         "problems": pandas.array(_joined(columns.problems), dtype="string"),

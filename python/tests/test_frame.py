@@ -146,3 +146,34 @@ def test_results_of_read_give_the_same_values_before_and_after_a_frame():
     frame = readquib.to_frame(results)  # copies the values out of each C table
     assert frame.equals(readquib.to_frame(paths))
     assert [(r.sections, dict(r.items())) for r in results] == before
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="names of bytes are POSIX names")
+def test_names_that_are_not_utf8_keep_their_bytes_and_can_be_written(tmp_path):
+    # A Windows-1252 name on a Linux copy of a share: Result.path is the name
+    # as os.fsdecode keeps it; the frame's path column is readquib's CSV
+    # form, which to_csv and to_excel write and which gives the bytes back.
+    import os
+    import re
+
+    folder = os.fsencode(tmp_path)
+    names = [b"W\xe4rme.intout", b"a\\b \xff.intout", b"plain \\x41.intout", "K\u00fchler.intout".encode()]
+    for name in names:
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(SHELL_AND_TUBE)
+    raw = [os.path.join(folder, name) for name in names]
+    given = [os.fsdecode(path) for path in raw[:2]] + raw[2:]  # str as os.fsdecode makes it, and bytes
+    results = readquib.read_many(given)
+    assert [os.fsencode(r.path) for r in results] == raw
+    frame = readquib.to_frame(results)
+    written = [os.fsencode(tmp_path) + b"/" + name for name in
+               (b"W\\xe4rme.intout", b"a\\x5cb \\xff.intout", b"plain \\x5cx41.intout", "K\u00fchler.intout".encode())]
+    assert [p.encode() for p in frame["path"]] == written
+    undone = [re.sub(rb"\\x([0-9a-f]{2})", lambda m: bytes([int(m[1], 16)]), p.encode()) for p in frame["path"]]
+    assert undone == raw
+    assert readquib.to_frame(given).equals(frame)
+    frame.to_csv(tmp_path / "frame.csv", index=False)
+    assert list(pandas.read_csv(tmp_path / "frame.csv", dtype=str)["path"]) == list(frame["path"])
+    pytest.importorskip("openpyxl")
+    frame.to_excel(tmp_path / "frame.xlsx", index=False)
+    assert list(pandas.read_excel(tmp_path / "frame.xlsx", dtype=str)["path"]) == list(frame["path"])

@@ -403,13 +403,14 @@ class CsvOutput(unittest.TestCase):
         result = run("--csv", *paths)
         self.assertEqual([r[0] for r in csv_rows(result.stdout)[1:]], paths)
         self.assertIn(b'\n"%s"' % paths[2].encode(), result.stdout)
-        # The bytes of a name that is not UTF-8, as they are.
+        # A name that is not UTF-8, its byte that is not as \xhh.
         latin = os.path.join(os.fsencode(folder.path), b"latin\xe9.intout")
         with open(latin, "wb") as f:
             f.write(nold_text().encode())
         result = subprocess.run([os.fsencode(TOOL), b"--csv", latin], capture_output=True, timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertTrue(result.stdout.splitlines()[1].startswith(latin + b",nold,ok,"))
+        written = os.path.join(os.fsencode(folder.path), b"latin\\xe9.intout")
+        self.assertTrue(result.stdout.splitlines()[1].startswith(written + b",nold,ok,"))
 
 
 class Errors(unittest.TestCase):
@@ -648,7 +649,7 @@ class Inputs(unittest.TestCase):
         # Without a mark a name is its bytes; after one it must be of its
         # encoding, or it is an error row that gives its line.
         cases = [
-            (b"\xef\xbb\xbf" + os.fsencode(names[1]) + b"\n\nW\xe4rme.intout\n", b"W\xe4rme.intout",
+            (b"\xef\xbb\xbf" + os.fsencode(names[1]) + b"\n\nW\xe4rme.intout\n", b"W\\xe4rme.intout",
              "line 3 of the list on standard input: the name is not UTF-8"),
             (b"\xff\xfe" + (names[1] + "\r\n").encode("utf-16-le") + b"\x00\xdcx\x00\r\x00\n\x00",
              "\ufffdx".encode(), "line 2 of the list on standard input: the name is not UTF-16"),
@@ -776,6 +777,55 @@ class Inputs(unittest.TestCase):
         self.assertIn(raw, found)
         again = run("--jsonl", "-0", "--files-from", "-", stdin=b"\0".join(found))
         self.assertEqual(again.stdout, result.stdout)
+
+
+def undo_name_escapes(text):
+    """The name's bytes from the text CSV, the table and workbooks give:
+    each \\xhh is the byte hh."""
+    import re
+    return re.sub(rb"\\x([0-9a-f]{2})", lambda m: bytes([int(m.group(1), 16)]), text.encode("utf-8"))
+
+
+class NamesNotUtf8(unittest.TestCase):
+    """Linux names of bytes that are not UTF-8 (Windows-1252 copied from a
+    share): UTF-8 in every output, in one form that gives the bytes back."""
+
+    NAMES = [b"W\xe4rme.intout", b"a\\b \xff.intout", b"\xc3\x28 \xed\xa0\x80.intout", b"plain \\x41.intout",
+             "K\u00fchler \\ \\xAB ok.intout".encode()]
+
+    def setUp(self):
+        self.folder = Folder(self)
+        for name in self.NAMES:
+            with open(os.path.join(os.fsencode(self.folder.path), name), "wb") as f:
+                f.write(nold_text().encode())
+
+    def outputs(self, *args):
+        result = subprocess.run([os.fsencode(TOOL), *args, *self.NAMES], capture_output=True, timeout=60,
+                                cwd=self.folder.path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        result.stdout.decode("utf-8")
+        result.stderr.decode("utf-8")
+        return result.stdout
+
+    def test_csv_table_and_workbook(self):
+        written = [b"W\\xe4rme.intout", b"a\\x5cb \\xff.intout", b"\\xc3( \\xed\\xa0\\x80.intout",
+                   b"plain \\x5cx41.intout", "K\u00fchler \\ \\xAB ok.intout".encode()]
+        rows = csv_rows(self.outputs(b"--csv"))[1:]
+        self.assertEqual([r[0].encode() for r in rows], written)
+        # Undone, the escapes give the names back; a UTF-8 name holds none.
+        self.assertEqual([undo_name_escapes(r[0]) for r in rows], self.NAMES)
+        import pandas
+        frame = pandas.read_csv(io.BytesIO(self.outputs(b"--csv")), dtype=str)
+        self.assertEqual([p.encode() for p in frame["path"]], written)
+        table = self.outputs().decode("utf-8")
+        for name in written:
+            self.assertIn("\n%s: shell-and-tube (nold), ok\n" % name.decode(), "\n" + table)
+        if b"not in this build" not in run("--help").stdout:
+            import openpyxl
+            book = os.path.join(self.folder.path, "names.xlsx")
+            self.outputs(b"--xlsx", os.fsencode(book))
+            cells = [r[0] for r in openpyxl.load_workbook(book)["nold"].iter_rows(min_row=3, values_only=True)]
+            self.assertEqual([c.encode() for c in cells], written)
 
 
 class ManyFiles(unittest.TestCase):

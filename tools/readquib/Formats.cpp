@@ -74,7 +74,7 @@ public:
         if (written_++ > 0) {
             text += '\n';
         }
-        text += TerminalText(record.path) + ": ";
+        text += TerminalText(NameText(record.path)) + ": ";
         if (record.kind != 0) {
             text += std::string(KindDescription(record.kind)) + " (" + KindName(record.kind) + "), ";
         }
@@ -216,7 +216,7 @@ public:
         for (std::string& field : row_) {
             field.clear();
         }
-        row_[0] = SpreadsheetText(record.path);
+        row_[0] = SpreadsheetText(NameText(record.path));
         row_[1] = KindName(record.kind);
         row_[2] = StatusName(record.status);
         row_[3] = SpreadsheetText(JoinedProblems(record));

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "Platform.h"
+
 namespace readquib_tool {
 
 namespace {
@@ -176,7 +178,7 @@ std::string TerminalText(const std::string& text)
     while (p < end) {
         const unsigned char c = *p;
         const std::size_t length = Utf8Length(p, end);
-        if (c < 0x20 || c == 0x7F || (length == 0 && c >= 0x80 && c <= 0x9F)) {
+        if (c < 0x20 || c == 0x7F || length == 0) {
             out += "\\x";
             out += hex[c >> 4];
             out += hex[c & 0xF];
@@ -190,6 +192,37 @@ std::string TerminalText(const std::string& text)
             const std::size_t taken = length == 0 ? 1 : length;
             out.append(reinterpret_cast<const char*>(p), taken);
             p += taken;
+        }
+    }
+    return out;
+}
+
+std::string NameText(const std::string& name)
+{
+    static const char hex[] = "0123456789abcdef";
+    bool escaped = !NamesAreUtf8() && !IsUtf8(name);
+    // A UTF-8 name that itself reads as holding an escape is escaped too,
+    // so that the rule that undoes the escapes undoes only them.
+    for (std::size_t i = 0; !escaped && !NamesAreUtf8() && (i = name.find("\\x", i)) != std::string::npos; ++i) {
+        const auto lowerHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+        escaped = i + 3 < name.size() && lowerHex(name[i + 2]) && lowerHex(name[i + 3]);
+    }
+    if (!escaped) {
+        return name;
+    }
+    std::string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+    const auto* end = p + name.size();
+    while (p < end) {
+        const std::size_t length = Utf8Length(p, end);
+        if (length == 0 || *p == '\\') {
+            out += "\\x";
+            out += hex[*p >> 4];
+            out += hex[*p & 0xF];
+            ++p;
+        } else {
+            out.append(reinterpret_cast<const char*>(p), length);
+            p += length;
         }
     }
     return out;

@@ -33,10 +33,17 @@ std::string ValidUtf8(const std::string& text);
 
 // Text as the terminal is to show it: the control characters, which a
 // terminal would act on (ESC sequences that set its title or clear it),
-// written as \x1b (C0 and DEL) or \u009b (C1), as is any byte 0x80 to 0x9F
-// that is not part of a UTF-8 character. For the table and the messages;
-// CSV, JSON and workbooks keep the exact text.
+// written as \x1b (C0 and DEL) or \u009b (C1), as is any byte that is not
+// part of a UTF-8 character, so that the text is UTF-8. For the table and
+// the messages; CSV, JSON and workbooks keep the exact text.
 std::string TerminalText(const std::string& text);
+
+// A file name as CSV, the table and workbooks write it, always UTF-8: as it
+// is when it is UTF-8 (on Windows always); a name of bytes that is not, or
+// that holds \x and two lower-case hexadecimal digits, with every byte that is not
+// part of a UTF-8 character, and every '\', as \xhh (lower-case
+// hexadecimal). Each \xhh read as the byte hh gives the name back.
+std::string NameText(const std::string& name);
 
 // A text field of CSV as a spreadsheet is to open it: a text that begins
 // with =, +, -, @, a tab or a CR, which a spreadsheet would run as a

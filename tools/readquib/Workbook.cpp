@@ -317,7 +317,7 @@ public:
         }
         Sheet& sheet = KindSheet(record.kind);
         const lxw_row_t row = sheet.NextRow();
-        sheet.Text(row, 0, record.path, nullptr);
+        sheet.Text(row, 0, NameText(record.path), nullptr);
         sheet.Text(row, 1, readquib_file_status_name(record.status), nullptr);
         sheet.Text(row, 2, JoinedProblems(record), nullptr);
         sheet.Text(row, 3, SectionsFound(record), nullptr);
@@ -467,7 +467,7 @@ private:
                                                   std::vector<std::string>{"path", "kind", "problems"}, trouble_);
         }
         const lxw_row_t row = unreadable_->NextRow();
-        unreadable_->Text(row, 0, record.path, nullptr);
+        unreadable_->Text(row, 0, NameText(record.path), nullptr);
         if (record.kind != 0) {
             unreadable_->Text(row, 1, KindName(record.kind), nullptr);
         }
