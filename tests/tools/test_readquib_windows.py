@@ -218,6 +218,8 @@ def check_standard_input_copy(test, emulator, tool):
 class TemporaryFiles(unittest.TestCase):
     def test_standard_input_is_copied_into_the_temporary_folder(self):
         check_standard_input_copy(self, EMULATOR, TOOL)
+
+
 class Resources(unittest.TestCase):
     def test_manifest_and_version(self):
         result = run("--version", cwd=ROOT)
