@@ -1,8 +1,8 @@
 # Install rules, the CMake package, the pkg-config file and the packages.
 #
 #   Runtime      the shared library or DLL, readquib, LICENSE and README.md
-#   Development  the header, the import library or the .so link, the CMake
-#                package and ReadQUIBUtil.pc
+#   Development  the headers, the import libraries or the .so links, the
+#                CMake package, ReadQUIBUtil.pc and ReadQUIBUtilC.pc
 #
 #   cmake --install build --prefix /opt/readquib [--component Runtime]
 #   cpack --config build/CPackConfig.cmake          (binary: TGZ, or ZIP on Windows)
@@ -79,10 +79,16 @@ file(RELATIVE_PATH READQUIBUTIL_PC_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgcon
 string(REGEX REPLACE "/$" "" READQUIBUTIL_PC_PREFIX "${READQUIBUTIL_PC_PREFIX}")
 readquib_pc_path(READQUIBUTIL_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
 readquib_pc_path(READQUIBUTIL_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/ReadQUIBUtil.pc.in
-  ${PROJECT_BINARY_DIR}/ReadQUIBUtil.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/ReadQUIBUtil.pc
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
+# ReadQUIBUtil.pc links the C++ library, ReadQUIBUtilC.pc the C interface.
+set(readquib_pc_modules ReadQUIBUtil)
+if(TARGET ReadQUIBUtilC)
+  list(APPEND readquib_pc_modules ReadQUIBUtilC)
+endif()
+foreach(module IN LISTS readquib_pc_modules)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${module}.pc.in ${PROJECT_BINARY_DIR}/${module}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${module}.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
+endforeach()
 
 # Packages, for the top-level project only.
 if(NOT PROJECT_IS_TOP_LEVEL)

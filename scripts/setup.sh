@@ -20,7 +20,7 @@ packages=(
   python3-dask python3-distributed python3-venv python3-setuptools python3-wheel python3-pip
   python3-openpyxl jq libxlsxwriter-dev
   libz-mingw-w64-dev dpkg-dev
-  mono-mcs mono-runtime
+  mono-mcs mono-runtime nuget mono-xbuild
 )
 
 export DEBIAN_FRONTEND=noninteractive

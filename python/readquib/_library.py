@@ -114,8 +114,13 @@ def _candidates():
         yield f"${ENVIRONMENT_VARIABLE}", value
     else:
         yield f"${ENVIRONMENT_VARIABLE}", None
+    # find_library gives the library's SONAME (libReadQUIBUtilC.so.1), which
+    # a folder holding only a copy of libReadQUIBUtilC.so lacks: the plain
+    # name is tried after it.
     found = ctypes.util.find_library("ReadQUIBUtilC")
-    yield "the system search path", found or LIBRARY_FILE
+    if found and found != LIBRARY_FILE:
+        yield "the system search path", found
+    yield "the system search path", LIBRARY_FILE
 
 
 # The functions that read files release the GIL while they work, so that

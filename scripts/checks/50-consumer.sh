@@ -2,7 +2,8 @@
 # The library as a host project gets it: installed into a temporary prefix
 # (then moved, to prove the installed files are relocatable), a small host
 # program built against it through find_package, through pkg-config and
-# through add_subdirectory, and the packages CPack makes. Then the same for
+# through add_subdirectory, a C host of the C interface the same three ways,
+# and the packages CPack makes. Then the same for
 # the Windows DLL when the MinGW-w64 toolchain is there: cross-built,
 # installed, the host cross-built against the installed DLL and run under Wine.
 set -euo pipefail
@@ -21,15 +22,18 @@ fail() { echo "consumer: $*" >&2; exit 1; }
 step() { echo "--- $*" >&2; }
 quiet() { "$@" > "$work/last.log" 2>&1 || { cat "$work/last.log" >&2; fail "failed: $*"; }; }
 
-# Runs the host program (with an optional emulator before it) on the sample
-# file and compares what it prints with the expected output; Windows line
-# ends are read as LF.
+# Runs a host program (with an optional emulator before it) on the sample
+# file and compares what it prints with the expected output, that of the
+# C++ host (expected.txt) or of the C host (expected_c.txt, for a name
+# ending in -c); Windows line ends are read as LF.
 check_host() {
   local name=$1; shift
+  local expected=expected.txt
+  [[ $name == *-c ]] && expected=expected_c.txt
   (cd "$host" && "$@" exchanger.intout) > "$work/$name.out" 2> "$work/$name.err" ||
     { cat "$work/$name.err" >&2; fail "$name: the host program failed"; }
-  tr -d '\r' < "$work/$name.out" | diff -u "$host/expected.txt" - ||
-    fail "$name: the host program printed something else than tests/consumer/expected.txt"
+  tr -d '\r' < "$work/$name.out" | diff -u "$host/$expected" - ||
+    fail "$name: the host program printed something else than tests/consumer/$expected"
   echo "$name: host output as expected" >&2
 }
 need() { local d=$1; shift; for f in "$@"; do [[ -e $d/$f || -L $d/$f ]] || fail "missing in ${d#"$work"/}: $f"; done; }
@@ -44,34 +48,44 @@ libdir=$(cd "$work/stage" && dirname "$(find . -name "libReadQUIBUtil.so.$versio
 libdir=${libdir#./}
 docdir=share/doc/ReadQUIBUtil
 
-need "$work/stage" include/ReadQUIBUtil.h "$libdir/libReadQUIBUtil.so" \
-  "$libdir/libReadQUIBUtil.so.$major" "$libdir/libReadQUIBUtil.so.$version" \
+need "$work/stage" include/ReadQUIBUtil.h include/ReadQUIBUtilC.h \
   "$libdir/cmake/ReadQUIBUtil/ReadQUIBUtilConfig.cmake" \
   "$libdir/cmake/ReadQUIBUtil/ReadQUIBUtilConfigVersion.cmake" \
-  "$libdir/pkgconfig/ReadQUIBUtil.pc" "$docdir/LICENSE" "$docdir/README.md"
-[[ $(readlink "$work/stage/$libdir/libReadQUIBUtil.so") == "libReadQUIBUtil.so.$major" ]] ||
-  fail "libReadQUIBUtil.so does not link to libReadQUIBUtil.so.$major"
-[[ $(readlink "$work/stage/$libdir/libReadQUIBUtil.so.$major") == "libReadQUIBUtil.so.$version" ]] ||
-  fail "libReadQUIBUtil.so.$major does not link to libReadQUIBUtil.so.$version"
-readelf -d "$work/stage/$libdir/libReadQUIBUtil.so.$version" | grep -q "Library soname: \[libReadQUIBUtil.so.$major\]" ||
-  fail "the library's SONAME is not libReadQUIBUtil.so.$major"
+  "$docdir/LICENSE" "$docdir/README.md"
+# Both libraries versioned alike: the file, the SONAME link, the link for -l.
+for lib in ReadQUIBUtil ReadQUIBUtilC; do
+  need "$work/stage" "$libdir/lib$lib.so" "$libdir/lib$lib.so.$major" "$libdir/lib$lib.so.$version" \
+    "$libdir/pkgconfig/$lib.pc"
+  [[ $(readlink "$work/stage/$libdir/lib$lib.so") == "lib$lib.so.$major" ]] ||
+    fail "lib$lib.so does not link to lib$lib.so.$major"
+  [[ $(readlink "$work/stage/$libdir/lib$lib.so.$major") == "lib$lib.so.$version" ]] ||
+    fail "lib$lib.so.$major does not link to lib$lib.so.$version"
+  readelf -d "$work/stage/$libdir/lib$lib.so.$version" | grep -q "Library soname: \[lib$lib.so.$major\]" ||
+    fail "the SONAME of lib$lib.so.$version is not lib$lib.so.$major"
+done
 grep -q "Copyright (c) 2026 The ReadQUIBUtil developers" "$work/stage/$docdir/LICENSE" || fail "LICENSE without its copyright line"
 if [[ -x $work/linux/tools/readquib/readquib ]]; then
   need "$work/stage" bin/readquib
   # It reads through the C interface, found through its own relative RPATH,
   # with no LD_LIBRARY_PATH.
-  env -u LD_LIBRARY_PATH ldd "$work/stage/bin/readquib" | grep -q "libReadQUIBUtilC.so => $work/stage/bin/../$libdir/" ||
+  env -u LD_LIBRARY_PATH ldd "$work/stage/bin/readquib" | grep -q "libReadQUIBUtilC.so.$major => $work/stage/bin/../$libdir/" ||
     fail "the installed readquib does not find the installed library"
 fi
 
 step "Linux: the components"
 quiet cmake --install "$work/linux" --prefix "$work/runtime" --component Runtime
 quiet cmake --install "$work/linux" --prefix "$work/development" --component Development
-need "$work/runtime" "$libdir/libReadQUIBUtil.so.$major" "$libdir/libReadQUIBUtil.so.$version" "$docdir/LICENSE"
-lacks "$work/runtime" include "$libdir/libReadQUIBUtil.so" "$libdir/cmake" "$libdir/pkgconfig"
-need "$work/development" include/ReadQUIBUtil.h "$libdir/libReadQUIBUtil.so" \
-  "$libdir/cmake/ReadQUIBUtil/ReadQUIBUtilConfig.cmake" "$libdir/pkgconfig/ReadQUIBUtil.pc"
-lacks "$work/development" "$libdir/libReadQUIBUtil.so.$version" bin
+need "$work/runtime" "$docdir/LICENSE"
+need "$work/development" include/ReadQUIBUtil.h include/ReadQUIBUtilC.h \
+  "$libdir/cmake/ReadQUIBUtil/ReadQUIBUtilConfig.cmake"
+lacks "$work/runtime" include "$libdir/cmake" "$libdir/pkgconfig"
+lacks "$work/development" bin
+for lib in ReadQUIBUtil ReadQUIBUtilC; do
+  need "$work/runtime" "$libdir/lib$lib.so.$major" "$libdir/lib$lib.so.$version"
+  lacks "$work/runtime" "$libdir/lib$lib.so"
+  need "$work/development" "$libdir/lib$lib.so" "$libdir/pkgconfig/$lib.pc"
+  lacks "$work/development" "$libdir/lib$lib.so.$version"
+done
 if [[ -x $work/linux/tools/readquib/readquib ]]; then
   need "$work/runtime" bin/readquib
 fi
@@ -88,6 +102,9 @@ grep -q "^ReadQUIBUtil_DIR:PATH=$prefix/$libdir/cmake/ReadQUIBUtil$" "$work/host
 readelf -d "$work/host-cmake/host" | grep -q "Shared library: \[libReadQUIBUtil.so.$major\]" ||
   fail "the host does not depend on libReadQUIBUtil.so.$major"
 check_host find_package "$work/host-cmake/host"
+readelf -d "$work/host-cmake/host_c" | grep -q "Shared library: \[libReadQUIBUtilC.so.$major\]" ||
+  fail "the C host does not depend on libReadQUIBUtilC.so.$major"
+check_host find_package-c "$work/host-cmake/host_c"
 grep -q "ReadQUIBUtil::ReadQUIBUtilC" "$prefix/$libdir/cmake/ReadQUIBUtil/ReadQUIBUtilTargets.cmake" ||
   fail "the package does not give the C interface's target ReadQUIBUtil::ReadQUIBUtilC"
 
@@ -110,8 +127,18 @@ mkdir -p "$work/host-pkgconfig"
 # shellcheck disable=SC2046
 c++ -std=c++17 -o "$work/host-pkgconfig/host" "$host/host.cpp" \
   $(pkg-config --cflags --libs ReadQUIBUtil) -Wl,-rpath,"$pc_libdir"
+# The C interface's module links its own library, and only that.
+[[ $(pkg-config --modversion ReadQUIBUtilC) == "$version" ]] || fail "pkg-config gives another version of ReadQUIBUtilC"
+[[ $(pkg-config --variable=libdir ReadQUIBUtilC) == "$pc_libdir" ]] || fail "ReadQUIBUtilC.pc has another libdir"
+read -r -a c_libs <<< "$(pkg-config --libs ReadQUIBUtilC)"
+[[ " ${c_libs[*]} " == *" -lReadQUIBUtilC "* && " ${c_libs[*]} " != *" -lReadQUIBUtil "* ]] ||
+  fail "pkg-config --libs ReadQUIBUtilC gives ${c_libs[*]}, not -lReadQUIBUtilC alone"
+# shellcheck disable=SC2046
+cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$work/host-pkgconfig/host_c" "$host/host_c.c" \
+  $(pkg-config --cflags --libs ReadQUIBUtilC) -Wl,-rpath,"$pc_libdir"
 unset PKG_CONFIG_LIBDIR
 check_host pkg-config "$work/host-pkgconfig/host"
+check_host pkg-config-c "$work/host-pkgconfig/host_c"
 
 step "Linux: host with the library's sources in a subfolder"
 quiet cmake -S "$host" -B "$work/host-subdir" -DCMAKE_BUILD_TYPE=Release -DREADQUIB_HOST_SOURCE_TREE="$root"
@@ -122,6 +149,7 @@ done
 [[ ! -e $work/host-subdir/CPackConfig.cmake ]] || fail "a subproject library sets up CPack"
 quiet cmake --build "$work/host-subdir" -j "$JOBS"
 check_host add_subdirectory "$work/host-subdir/host"
+check_host add_subdirectory-c "$work/host-subdir/host_c"
 # The libraries and nothing else: no tool, test, fuzz, benchmark or Python
 # target, no test registered, no install rule of the library's.
 cmake --build "$work/host-subdir" --target help > "$work/host-subdir-targets.txt"
@@ -136,7 +164,9 @@ quiet cmake --install "$work/host-subdir" --prefix "$work/host-subdir-install"
 step "Linux: packages"
 quiet cpack --config "$work/linux/CPackConfig.cmake"
 tar -tzf "$work/linux/packages/ReadQUIBUtil-$version-Linux.tar.gz" > "$work/binary.list"
-for f in include/ReadQUIBUtil.h "$libdir/libReadQUIBUtil.so.$version" "$libdir/pkgconfig/ReadQUIBUtil.pc" "$docdir/LICENSE"; do
+for f in include/ReadQUIBUtil.h include/ReadQUIBUtilC.h "$libdir/libReadQUIBUtil.so.$version" \
+         "$libdir/libReadQUIBUtilC.so.$version" "$libdir/pkgconfig/ReadQUIBUtil.pc" \
+         "$libdir/pkgconfig/ReadQUIBUtilC.pc" "$docdir/LICENSE"; do
   grep -qx "ReadQUIBUtil-$version-Linux/$f" "$work/binary.list" || fail "the binary package lacks $f"
 done
 quiet cpack --config "$work/linux/CPackSourceConfig.cmake"
@@ -181,7 +211,9 @@ quiet cmake -S "$root" --preset windows-release -B "$work/windows"
 quiet cmake --build "$work/windows" -j "$JOBS"
 quiet cmake --install "$work/windows" --prefix "$work/win-stage"
 need "$work/win-stage" bin/ReadQUIBUtil.dll lib/libReadQUIBUtil.dll.a include/ReadQUIBUtil.h \
-  lib/cmake/ReadQUIBUtil/ReadQUIBUtilConfig.cmake lib/pkgconfig/ReadQUIBUtil.pc "$docdir/LICENSE"
+  bin/ReadQUIBUtilC.dll lib/libReadQUIBUtilC.dll.a include/ReadQUIBUtilC.h \
+  lib/cmake/ReadQUIBUtil/ReadQUIBUtilConfig.cmake lib/pkgconfig/ReadQUIBUtil.pc lib/pkgconfig/ReadQUIBUtilC.pc \
+  "$docdir/LICENSE"
 lacks "$work/win-stage" bin/libReadQUIBUtil.dll lib/ReadQUIBUtil.dll
 readquib_exe=
 if [[ -f $work/windows/bin/readquib.exe ]]; then
@@ -209,6 +241,9 @@ quiet cmake --build "$work/win-host-cmake"
 cmp -s "$work/win-host-cmake/bin/ReadQUIBUtil.dll" "$work/win-moved/bin/ReadQUIBUtil.dll" ||
   fail "the installed DLL was not put beside the host program"
 check_host windows-find_package "$wine" "$work/win-host-cmake/bin/host.exe"
+cmp -s "$work/win-host-cmake/bin/ReadQUIBUtilC.dll" "$work/win-moved/bin/ReadQUIBUtilC.dll" ||
+  fail "the installed C interface's DLL was not put beside the C host program"
+check_host windows-find_package-c "$wine" "$work/win-host-cmake/bin/host_c.exe"
 
 step "Windows: the binary ZIP"
 quiet cpack --config "$work/windows/CPackConfig.cmake"
@@ -227,6 +262,10 @@ export PKG_CONFIG_LIBDIR=$kit/lib/pkgconfig
 # shellcheck disable=SC2046
 "$triplet-g++-posix" -std=c++17 -static -o "$work/win-host-zip/host.exe" "$host/host.cpp" \
   $(pkg-config --cflags ReadQUIBUtil) -Wl,-Bdynamic $(pkg-config --libs ReadQUIBUtil) -Wl,-Bstatic
+# shellcheck disable=SC2046
+"$triplet-gcc-posix" -std=c99 -o "$work/win-host-zip/host_c.exe" "$host/host_c.c" \
+  $(pkg-config --cflags --libs ReadQUIBUtilC)
 unset PKG_CONFIG_LIBDIR
-cp "$kit/bin/ReadQUIBUtil.dll" "$work/win-host-zip/"
+cp "$kit/bin/ReadQUIBUtil.dll" "$kit/bin/ReadQUIBUtilC.dll" "$work/win-host-zip/"
 check_host windows-zip "$wine" "$work/win-host-zip/host.exe"
+check_host windows-zip-c "$wine" "$work/win-host-zip/host_c.exe"

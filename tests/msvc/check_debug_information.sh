@@ -2,11 +2,13 @@
 # A DLL built in MSVC mode has what a Windows developer debugs and inspects
 # it with: its PDB beside it, named in its debug directory without a folder
 # and matching it (GUID and age), holding public symbols and line
-# information for the sources under SOURCE_FOLDER; and a version resource
-# with its own file name and the project's version.
-# Usage: check_debug_information.sh DLL VERSION SOURCE_FOLDER PUBLIC_SYMBOL
+# information for the sources under SOURCE_FOLDER (relative to the source
+# root, as the PDB names every source and object: no file name in it lies
+# under the absolute ROOT or BUILD folder); and a version resource with its
+# own file name and the project's version.
+# Usage: check_debug_information.sh DLL VERSION SOURCE_FOLDER PUBLIC_SYMBOL ROOT BUILD
 set -euo pipefail
-dll=$1 version=$2 sources=$3 symbol=$4
+dll=$1 version=$2 sources=$3 symbol=$4 root=$5 build=$6
 name=$(basename "$dll" .dll)
 pdb=$(dirname "$dll")/$name.pdb
 fail() { echo "$name.dll: $*" >&2; exit 1; }
@@ -27,7 +29,19 @@ grep -q "Age: $age\$" <<< "$summary" || fail "$name.pdb has another age than $ag
 publics=$(llvm-pdbutil dump -publics "$pdb")
 grep -qF "\`$symbol\`" <<< "$publics" || fail "$name.pdb lacks the public symbol $symbol"
 lines=$(llvm-pdbutil dump -l "$pdb")
-grep -q "^$sources/" <<< "$lines" || fail "$name.pdb has no line information for $sources"
+sources=${sources//\//\\}
+prefix="$sources\\" awk 'index($0, ENVIRON["prefix"]) == 1 { found = 1 } END { exit !found }' <<< "$lines" ||
+    fail "$name.pdb has no line information for $sources (relative to the source root)"
+# No source or object is named by its path on the build machine. (The
+# compilers' and the linker's command lines, which clang 14 records and
+# cannot leave out, still hold it, and so does the linker's note of where
+# it wrote the PDB.)
+names=$(llvm-pdbutil dump -l -modules -files "$pdb" | grep -v -e '^ *[0-9]\+ [0-9A-F]\{8\} ' -e 'pdb file ni: ' || true)
+for folder in "$root" "$build" "${root//\//\\}" "${build//\//\\}"; do
+    if grep -F "$folder" <<< "$names" | head -3 | grep .; then
+        fail "$name.pdb names files by their absolute path on the build machine ($folder)"
+    fi
+done
 
 resources=$(x86_64-w64-mingw32-windres -J coff -O rc -i "$dll")
 IFS=. read -r major minor patch <<< "$version"
