@@ -6,7 +6,11 @@
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 seconds=${FUZZ_SECONDS:-60}
-harnesses=(section_reader stream_position nold_load pirk_load)
+# Every harness of fuzz/ (its sources but the replay's main), as the build finds them.
+harnesses=()
+for source in "$root"/fuzz/*.cpp; do
+  [[ $(basename "$source") == ReplayMain.cpp ]] || harnesses+=("$(basename "$source" .cpp)")
+done
 build=$BUILD_ROOT/fuzz
 
 cmake -S "$root" --preset fuzz -B "$build" >/dev/null || exit 1

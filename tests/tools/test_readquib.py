@@ -16,6 +16,7 @@ import math
 import os
 import pty
 import random
+import re
 import select
 import shutil
 import struct
@@ -270,6 +271,48 @@ class JsonOutput(unittest.TestCase):
         expected = ["%s\tok\t%d" % (p, i) for i, p in enumerate(paths[:2] + paths[3:])]
         expected.insert(2, "%s\terror\t-" % paths[2])
         self.assertEqual(jq.stdout.decode().splitlines(), expected)
+
+
+class TableAndJsonEdges(unittest.TestCase):
+    """The table's line for each value not read, the sections found, and
+    the outputs of a run that selects no file."""
+
+    def test_values_not_read_in_the_table(self):
+        folder = Folder(self)
+        paths = [folder.write("cut.intout", nold_text(geom_cut=True)),
+                 folder.write("no-geom.intout", nold_text(geom=False)),
+                 folder.write("akx.intout", nold_text(codes=(1, 11, 0)))]
+        result = run(*paths)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        files = result.stdout.decode().split("\n\n")
+        self.assertEqual(len(files), 3)
+        expected = [
+            # An unterminated section was found all the same.
+            [("Sections found", "DIAGNOSTICS GEOM"), ("Shell diameter", "0.5  M"),
+             ("Tube length", "(position not held)"), ("TEMA designation", "AES")],
+            [("Sections found", "DIAGNOSTICS"), ("Shell diameter", "(section not found)"),
+             ("Tube length", "(section not found)"), ("TEMA designation", "(section not found)")],
+            [("Sections found", "DIAGNOSTICS GEOM"), ("Shell (TEMA letter)", "(no letter)"),
+             ("Front-end head (TEMA letter)", "A"), ("TEMA designation", "(no letter)")],
+        ]
+        for path, text, lines in zip(paths, files, expected):
+            self.assertTrue(text.startswith(path + ": shell-and-tube (nold), "), text[:80])
+            for label, shown in lines:
+                self.assertRegex(text + "\n", r"\n  %s +%s\n" % (re.escape(label), re.escape(shown)), (path, label))
+        cut = csv_dicts(run("--csv", paths[0]).stdout)[0]
+        self.assertEqual(cut["sections"], "DIAGNOSTICS GEOM")
+        self.assertEqual(json.loads(run("--json", paths[0]).stdout)[0]["sections"],
+                         {"DIAGNOSTICS": "ended", "GEOM": "unterminated"})
+
+    def test_no_file_selected(self):
+        folder = Folder(self)
+        os.mkdir(os.path.join(folder.path, "empty"))
+        empty = os.path.join(folder.path, "empty")
+        for args, stdout in ((["--json"], b"[]\n"), (["--jsonl"], b""), ([], b"")):
+            result = run(*args, empty)
+            self.assertEqual(result.returncode, 1, args)
+            self.assertEqual(result.stdout, stdout, args)
+            self.assertEqual(result.stderr, b"readquib: no file selected\n", args)
 
 
 class Numbers(unittest.TestCase):
@@ -982,6 +1025,45 @@ class Workbook(unittest.TestCase):
         self.assertTrue(unreadable.cell(4, 3).value)
         self.assertEqual(unreadable.max_row, 4)
 
+    def test_a_cell_holds_32767_characters(self):
+        import openpyxl
+        folder = Folder(self)
+        book = os.path.join(folder.path, "long.xlsx")
+        cut = "1 text was cut to the 32,767 characters a cell holds"
+        # (name, the cell): counted in characters, not in UTF-8's bytes.
+        cases = [
+            ("x" * 32767, "x" * 32767),
+            ("x" * 32768, "x" * 32766 + "\u2026"),
+            ("\u00e9" * 32767, "\u00e9" * 32767),
+            ("\u00e9" * 40000, "\u00e9" * 32766 + "\u2026"),
+            ("a" * 32765 + "\u00e9" * 3, "a" * 32765 + "\u00e9\u2026"),
+        ]
+        for name, cell in cases:
+            with self.subTest(length=len(name), first=name[0], last=name[-1]):
+                result = run("--xlsx", book, "--files-from", "-", stdin=name.encode() + b"\n")
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(cut in result.stderr.decode(), cell != name)
+                self.assertEqual(openpyxl.load_workbook(book)["unreadable"].cell(3, 1).value, cell)
+
+    def test_numbers_a_cell_cannot_hold_are_text(self):
+        import openpyxl
+        folder = Folder(self)
+        paths = [folder.write("inf.intout", nold_text(shell_dia="1.0E+400", tube_length="-1.0E+400")),
+                 folder.write("nan.intout", pirk_text(length="1.0E+400", width="0.0"))]
+        book = os.path.join(folder.path, "infinite.xlsx")
+        result = run("--xlsx", book, *paths)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        workbook = openpyxl.load_workbook(book)
+        expected = (0.0 * math.inf) * 1.05 * 1.0
+        nan = ("-" if struct.pack(">d", expected)[0] & 0x80 else "") + "nan"
+        for sheet, values in (("nold", {"geox_Shell_dia": "inf", "geox_Tube_length": "-inf"}),
+                              ("pirk", {"geox_ExchLength": "inf", "geox_ExchVolume": nan})):
+            names = [c.value for c in workbook[sheet][2]]
+            cells = dict(zip(names, workbook[sheet][3]))
+            for name, text in values.items():
+                self.assertEqual((cells[name].value, cells[name].data_type), (text, "s"), name)
+            self.assertEqual(cells["geox_numdatapts"].data_type, "n")
+
     def test_a_workbook_that_cannot_be_written(self):
         result = run("--xlsx", "/nonexistent-folder/x.xlsx", EXAMPLES[0])
         self.assertEqual(result.returncode, 1)
@@ -1274,14 +1356,22 @@ class Hostile(unittest.TestCase):
 
     def test_control_characters_reach_no_terminal(self):
         folder = Folder(self)
-        names = ["title\x1b]0;owned\x07.intout", "clear\x1b[2J.intout", "c1\u009b31m.intout"]
-        paths = [folder.write(n, nold_text(geom_cut=True)) for n in names]
-        shown = [p.replace("\x1b", "\\x1b").replace("\x07", "\\x07").replace("\u009b", "\\u009b") for p in paths]
+        names = ["title\x1b]0;owned\x07.intout", "clear\x1b[2J.intout", "c1\u009b31m.intout", "del\x7f.intout",
+                 "last c1\u009f.intout"]
+        paths = [folder.write(n, nold_text(geom_cut=True).encode()) for n in names]
+
+        def escaped(text):
+            for raw, shown in (("\x1b", "\\x1b"), ("\x07", "\\x07"), ("\x7f", "\\x7f"), ("\u009b", "\\u009b"),
+                               ("\u009f", "\\u009f")):
+                text = text.replace(raw, shown)
+            return text
+
+        shown = [escaped(p) for p in paths]
         missing = os.path.join(folder.path, "gone\x1b[2J")
         table = run(*paths, missing)
         self.assertEqual(table.returncode, 1)
         text = table.stdout.decode() + table.stderr.decode()
-        for raw in ("\x1b", "\x07", "\u009b"):
+        for raw in ("\x1b", "\x07", "\x7f", "\u009b", "\u009f"):
             self.assertNotIn(raw, text)
         for name in shown:
             self.assertIn(name + ": shell-and-tube (nold), warning", table.stdout.decode())
@@ -1294,6 +1384,12 @@ class Hostile(unittest.TestCase):
         compare = run("compare", paths[0], missing)
         self.assertNotIn("\x1b", compare.stderr.decode())
         self.assertNotIn("\x1b", run("--kind", "x\x1b[2J", paths[0]).stderr.decode())
+        # A problem quotes a token as the file has it: escaped in the table and
+        # in the warning alike.
+        token = folder.write("token.intout", nold_text(shell_dia="0.5\x1b[2J\x7f"))
+        problem = 'GEOM position 14: "0.5\\x1b[2J\\x7f" read as 0.5'
+        self.assertRegex(run(token).stdout.decode(), r"\n  Problem +%s\n" % re.escape(problem))
+        self.assertEqual(run("--csv", token).stderr.decode(), "readquib: %s: warning: %s\n" % (token, problem))
 
     def test_csv_fields_a_spreadsheet_would_run(self):
         folder = Folder(self)
@@ -1613,6 +1709,13 @@ def escape_cases():
         # A name that reads as an escape keeps its '_' as _x005F_ in a cell;
         # U+FFFE and U+FFFF, which XML does not allow, are escaped.
         (b"_x0041_.intout", '"_x0041_.intout"', "_x0041_.intout", "_x005F_x0041_.intout"),
+        (b"_xabcd_.intout", '"_xabcd_.intout"', "_xabcd_.intout", "_x005F_xabcd_.intout"),
+        (b"_x00E9_.intout", '"_x00E9_.intout"', "_x00E9_.intout", "_x005F_x00E9_.intout"),
+        (b"__x0041__.intout", '"__x0041__.intout"', "__x0041__.intout", "__x005F_x0041__.intout"),
+        # Only _x, four hexadecimal digits and _ read as an escape.
+        (b"_x12_.intout", '"_x12_.intout"', "_x12_.intout", "_x12_.intout"),
+        (b"_x004G_.intout", '"_x004G_.intout"', "_x004G_.intout", "_x004G_.intout"),
+        (b"_X0041_.intout", '"_X0041_.intout"', "_X0041_.intout", "_X0041_.intout"),
         ("\ufffe\uffff.intout".encode(), '"\ufffe\uffff.intout"', "\ufffe\uffff.intout", "_xFFFE__xFFFF_.intout"),
         # C1 control characters, U+0080 to U+009F; U+00A0 is none.
         ("a\u0080.intout".encode(), '"a\u0080.intout"', "a\u0080.intout", "a\u0080.intout"),
