@@ -3,6 +3,7 @@
 // read. Through the C interface, which says what became of every value.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -187,6 +188,82 @@ TEST(HonestReads, CountsBeyondTheIntegerRange)
             EXPECT_EQ(READQUIB_FILE_OK, read.Status()) << read.Problems();
         }
     }
+}
+
+// Tokens that look unusual but hold their number whole: read, no warning.
+TEST(HonestReads, TokensReadWholeInEveryFormTheConversionsTake)
+{
+    const std::string example = Example("shell-and-tube.intout");
+    const std::string length = "  0.60960E+01";
+    struct Case {
+        const char* token;
+        double value;
+    } cases[] = {
+        {"      0x1.8p3", 12.0},       {"   -0X1P-1074", -4.9406564584124654e-324},
+        {" 0000006.0960", 6.096},      {"       +6.096", 6.096},
+        {"6.096        ", 6.096},      {"\t  6.096E+00 ", 6.096},
+        {"     1.0E+400", HUGE_VAL},   {"         -INF", -HUGE_VAL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        const Read read(Replaced(example, length, c.token));
+        EXPECT_EQ(kRead, read.State("geox_Tube_length"));
+        EXPECT_EQ(c.value, read.Real("geox_Tube_length"));
+        EXPECT_EQ(READQUIB_FILE_OK, read.Status()) << read.Problems();
+    }
+}
+
+// The exchanger length and volume are computed from the last length of the
+// last exchanger in series: a token of it not read whole flags both, and a
+// length of an exchanger beyond the series count flags neither.
+TEST(HonestReads, ComputedValuesTakeTheStateOfTheirTokens)
+{
+    const std::string example = Example("plate-fin.intout");
+    const std::string lengths = "  0.32000E+01  0.15000E+00  0.15000E+00  0.00000E+00";
+    struct Case {
+        std::string line;
+        int state;
+        const char* problem;
+    } cases[] = {
+        // Exchanger 2's second extra length, position 26: the last of two in series.
+        {"  0.32000E+01  0.15000E+00  0.15000D+00  0.00000E+00", kNotWhole,
+         "GEOX position 26: \"0.15000D+00\" read as 0.15"},
+        // Exchanger 3's first length, position 27: not used with two in
+        // series, though the token is flagged as read by the load.
+        {"  0.32000E+01  0.15000E+00  0.15000E+00  0.00000D+00", kRead,
+         "GEOX position 27: \"0.00000D+00\" read as 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Read read(Replaced(example, lengths, c.line));
+        EXPECT_EQ(c.state, read.State("geox_ExchLength"));
+        EXPECT_EQ(c.state, read.State("geox_ExchVolume"));
+        EXPECT_EQ(kRead, read.State("geox_Exch1EffectLength"));
+        EXPECT_TRUE(read.HasProblem(c.problem)) << read.Problems();
+    }
+}
+
+// The kind comes from the first marker; a second DIAGNOSTICS section is
+// passed over as the lines before GEOM are.
+TEST(HonestReads, AFileWithTwoDiagnosticsSections)
+{
+    const std::string example = Example("shell-and-tube.intout");
+    const std::string first = " %%DIAGNOSTICS\r\n            3            2";
+    const size_t end = example.find(" %%END DIAGNOSTICS\r\n");
+    ASSERT_NE(std::string::npos, end);
+    const std::string second = " %%DIAGNOSTICS\r\n            9            9\r\n %%END DIAGNOSTICS\r\n";
+    const std::string endLine = " %%END DIAGNOSTICS\r\n";
+    const std::string bytes = example.substr(0, end + endLine.size()) + second + example.substr(end + endLine.size());
+    ASSERT_NE(std::string::npos, bytes.find(first));
+    TempFile file(bytes);
+    int kind = 0;
+    EXPECT_EQ(READQUIB_OK, readquib_tell_kind(file.Path().c_str(), &kind));
+    EXPECT_EQ(READQUIB_KIND_NOLD, kind);
+    const Read read(bytes);
+    EXPECT_EQ(2, read.Integer("diag_numofwarnings"));
+    EXPECT_EQ(kRead, read.State("geox_Tube_length"));
+    EXPECT_EQ(6.096, read.Real("geox_Tube_length"));
+    EXPECT_EQ(READQUIB_FILE_OK, read.Status()) << read.Problems();
 }
 
 }  // namespace

@@ -95,27 +95,6 @@ std::string BlanksHint(const std::string& name)
 
 }  // namespace
 
-namespace {
-
-// A list keeps every character of a line: a name that cannot be opened and
-// has blanks around it (a list typed by hand, or cut from a table) is
-// shown in quotes, and told whether it names a file without them.
-std::string BlanksHint(const std::string& name)
-{
-    const char* const kBlanks = " \t";
-    const std::size_t first = name.find_first_not_of(kBlanks);
-    if (first == std::string::npos || (first == 0 && name.find_last_not_of(kBlanks) == name.size() - 1)) {
-        return std::string();
-    }
-    const std::string trimmed = name.substr(first, name.find_last_not_of(kBlanks) - first + 1);
-    return " (the list names \"" + name + "\", with blanks around it, which are part of the name; " +
-           (SameFile(trimmed, trimmed) ? "without them it names a file: take them out of the list"
-                                      : "without them it names no file either") +
-           ")";
-}
-
-}  // namespace
-
 Record ReadInput(const Input& input, int kind, bool capture)
 {
     Record record;
