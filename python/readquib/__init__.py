@@ -344,6 +344,54 @@ def summary(items, kind=None, jobs=None, glob=None):
     return summary_of(columns)
 
 
+def compare(a, b, rtol=0.0, atol=0.0, kind=None, all=False, jobs=None, glob=None):
+    """Two files, or two folders file by file, value by value, as `readquib
+    compare` gives them: a Comparison of three pandas frames.
+
+    Numbers a and b read in both files are the same while |a - b| <= atol +
+    rtol * |b|; a NaN equals only a NaN of its sign, an infinity only
+    itself; values read in different states (a blank read as 0 against a
+    written 0) differ whatever their numbers; a value read in one file only
+    differs, as does one not read in both for different reasons.
+
+    lines: the tool's lines, those that differ (every value with `all`):
+      name, label, unit, a, b, difference (b - a), relative_difference
+      (difference / |a|; NA when a is 0, infinite or NaN), differs, a_state,
+      b_state; for folders first path (below the folders) and present
+      ("both", "not compared", "a only", "b only").
+    by_value: per value of each kind compared, over the pairs:
+      files_compared (both files read it), files_differing (its line
+      differs), largest_relative_change (the relative difference of largest
+      size, with its sign) and largest_relative_change_path (the first pair
+      holding it).
+    files: per pair, and per file on one side only: path, present, kind,
+      a_path, b_path, a_status, b_status, compared, differs, reason (why a
+      pair could not be compared).
+
+    Two files that cannot be compared (one cannot be read, two kinds, no
+    value read in both) raise, as the tool ends with status 2; a folder's
+    pair that cannot be compared is a row. Folders are walked as read_many
+    walks them (with kind and glob).
+    """
+    from ._compare import compare_files, compare_folders, is_folder
+
+    for name, number in (("rtol", rtol), ("atol", atol)):
+        if isinstance(number, bool) or not isinstance(number, (int, float)) or not number >= 0:
+            raise ValueError(f"{name} must be a number of 0 or more, not {number!r}")
+    folder_a, folder_b = is_folder(a), is_folder(b)
+    if folder_a != folder_b:
+        raise ValueError("compare takes two files or two folders, not a file and a folder")
+    if not folder_a:
+        sides = [read_many([path], kind=kind, jobs=jobs, errors="collect")._columns for path in (a, b)]
+        return compare_files((sides[0], 0), (sides[1], 0), float(rtol), float(atol), all)
+    sides = []
+    for folder in (a, b):
+        folder = os.fsdecode(os.fspath(folder))
+        columns, _inputs = _read_inputs(folder, kind, jobs, "collect", None, glob)
+        sides.append((folder, columns))
+    return compare_folders(sides[0], sides[1], float(rtol), float(atol), all)
+
+
 def _holds_walk(item):
     from ._walk import holds_walk
 
