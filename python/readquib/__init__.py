@@ -169,24 +169,76 @@ def read_many(paths, kind=None, jobs=None, errors="raise", progress=None, glob=N
     return ResultList(_read_inputs(paths, kind, jobs, errors, progress, glob)[0])
 
 
-def _inputs_of(paths, glob):
-    """The Inputs `paths` stand for: one folder or pattern alone, or a list."""
-    from ._walk import Input, holds_walk, walk_inputs
+def _inputs_of(paths, glob, walk_folders=True):
+    """The Inputs `paths` stand for: one folder or pattern alone, or a list.
+    Without `walk_folders`, a list's folders are left as files: telling them
+    costs a look at every path, which is taken only for the paths whose read
+    fails."""
+    from ._walk import WILDCARDS, Input, holds_walk, walk_inputs
 
     globs = [glob] if isinstance(glob, (str, bytes, os.PathLike)) else list(glob or ())
     globs = [os.fsdecode(os.fspath(g)) for g in globs]
     if isinstance(paths, (str, bytes, os.PathLike)):
         if not holds_walk(paths):
             raise TypeError("read_many takes a list of paths, a folder or a pattern; read takes one file")
-        paths = [paths]
+        return walk_inputs([paths], globs)
     paths = list(paths)
-    if not globs and not any(isinstance(p, (str, bytes, os.PathLike)) and holds_walk(p) for p in paths):
-        return [Input(p, False) for p in paths]  # files alone: read as they are given
+
+    def pattern(path):
+        text = os.fsdecode(os.fspath(path)) if isinstance(path, (str, bytes, os.PathLike)) else ""
+        return any(c in text for c in WILDCARDS) and holds_walk(path)
+
+    if not globs and not walk_folders and not _any_pattern(paths, pattern):
+        return None  # files alone: read as they are given
     return walk_inputs(paths, globs)
 
 
+def _any_pattern(paths, pattern):
+    """Whether a path of the list is a pattern; quick for a list of texts."""
+    from ._walk import WILDCARDS
+
+    try:
+        joined = "\0".join(paths)
+    except TypeError:
+        return any(pattern(p) for p in paths)
+    return any(c in joined for c in WILDCARDS) and any(pattern(p) for p in paths)
+
+
+def _read_files(paths, code, threads, errors, progress):
+    """Columns of a list of files, read as they are given; None when a
+    folder is among them, which the list's walk reads."""
+    def stop_at_the_first_error(columns, _start):
+        if errors == "raise":
+            for row in (columns.statuses == _c.FILE_ERROR).nonzero()[0]:
+                if columns.read_statuses[row] == _c.ERROR_OPEN and _a_folder(columns.paths[row]):
+                    raise _Walk
+                raise _error_of(Result(columns, int(row)))
+
+    try:
+        columns = read_batches(paths, code, threads, progress, stop_at_the_first_error)
+    except _Walk:
+        return None
+    failed = (columns.statuses == _c.FILE_ERROR) & (columns.read_statuses == _c.ERROR_OPEN)
+    if any(_a_folder(columns.paths[row]) for row in failed.nonzero()[0]):
+        return None
+    if errors == "skip":
+        columns = columns.take((columns.statuses != _c.FILE_ERROR).nonzero()[0])
+    return columns
+
+
+def _a_folder(path):
+    return isinstance(path, (str, bytes, os.PathLike)) and os.path.isdir(os.fsdecode(os.fspath(path)))
+
+
+class _Walk(Exception):
+    """A folder among a list of files: the list is walked."""
+
+
 def _read_inputs(paths, kind, jobs, errors, progress, glob):
-    """(Columns of the files kept, their Inputs), in order."""
+    """(Columns of the files kept, their Inputs, or None for a list of files
+    read as given), in order. A list of files is read as it is, without a
+    look at each; one that turns out to hold a folder is read again,
+    walked."""
     import numpy
 
     from ._table import Columns, error_columns
@@ -195,7 +247,14 @@ def _read_inputs(paths, kind, jobs, errors, progress, glob):
         raise ValueError(f"errors must be 'raise', 'skip' or 'collect', not {errors!r}")
     code = kind_code(kind)
     threads = _jobs(jobs)
-    inputs = _inputs_of(paths, glob)
+    if not isinstance(paths, (str, bytes, os.PathLike)):
+        paths = list(paths)
+    inputs = _inputs_of(paths, glob, walk_folders=False)
+    if inputs is None:
+        columns = _read_files(paths, code, threads, errors, progress)
+        if columns is not None:
+            return columns, None
+        inputs = _inputs_of(paths, glob, walk_folders=True)
     readable = [i for i, item in enumerate(inputs) if not item.error]
     unreadable = [i for i, item in enumerate(inputs) if item.error]
     # A walked file is read as it tells, and kept only when it is of the kind
