@@ -559,6 +559,73 @@ namespace ReadQUIBUtil
             return cells;
         }
 
+        /// <summary>Reads the files of a folder walked as the readquib tool
+        /// walks one: recursively, in the order of the names' UTF-8 bytes,
+        /// links to folders not followed. `pattern` (null for every file)
+        /// narrows the walk as the tool's --glob does: `*` and `?` within a
+        /// folder, `**` across folders, `[a-z]`; matched against the name
+        /// alone when it holds no `/`, else against the path below the folder
+        /// (with `/`); a leading `!` leaves out what it matches. A walked
+        /// file is read when it tells its kind; one that tells none is left
+        /// out, unless the walk took it by its name (`*.intout` in any case,
+        /// or a match of the pattern): then it is an IntoutFile with status
+        /// "error", as is a folder that cannot be listed.</summary>
+        public static IReadOnlyList<IntoutFile> ReadFolder(string folder, string pattern)
+        {
+            return ReadFolder(folder, pattern, 0);
+        }
+
+        /// <summary>As ReadFolder(folder, pattern), on `jobs` threads (0: one
+        /// per processor).</summary>
+        public static IReadOnlyList<IntoutFile> ReadFolder(string folder, string pattern, int jobs)
+        {
+            if (folder == null) {
+                throw new ArgumentNullException(nameof(folder));
+            }
+            RefuseNul(folder, nameof(folder));
+            if (pattern != null) {
+                string reason = FolderWalk.GlobError(pattern);
+                if (reason != null) {
+                    throw new ArgumentException("invalid pattern '" + pattern + "': " + reason, nameof(pattern));
+                }
+            }
+            var walk = new FolderWalk(pattern);
+            walk.Walk(folder, "");
+            var readable = new List<string>();
+            foreach (FolderWalk.Entry entry in walk.Entries) {
+                if (entry.Error == null) {
+                    readable.Add(entry.Path);
+                }
+            }
+            IReadOnlyList<IntoutFile> read = ReadMany(readable, jobs);
+            var files = new List<IntoutFile>();
+            int next = 0;
+            foreach (FolderWalk.Entry entry in walk.Entries) {
+                if (entry.Error != null) {
+                    files.Add(new IntoutFile(entry.Path, 0, Native.FILE_ERROR, entry.Error, new int[0], new object[0]));
+                    continue;
+                }
+                IntoutFile file = read[next++];
+                if (file.kind == 0 && !entry.ByName && TellsNoKind(entry.Path)) {
+                    continue;
+                }
+                files.Add(file);
+            }
+            return files.AsReadOnly();
+        }
+
+        // Whether the file was not read for telling no kind (not for
+        // failing to open): the walk leaves such a file out.
+        static bool TellsNoKind(string path)
+        {
+            IntPtr result;
+            int status = Native.readquib_open_utf16(path, Native.KIND_AUTO, Native.MESSAGES_SILENT, out result);
+            if (status == Native.OK) {
+                Native.readquib_close(result);
+            }
+            return status == Native.ERROR_KIND;
+        }
+
         // The library's catalogue of one kind, asked for once.
         sealed class Catalogue
         {
@@ -605,6 +672,307 @@ namespace ReadQUIBUtil
                     catalogue.Index[catalogue.Names[index]] = index;
                 }
                 return catalogue;
+            }
+        }
+    }
+    // The files of a folder, as the readquib tool's walk takes them, and
+    // its glob matcher, on the names' UTF-8 bytes.
+    sealed class FolderWalk
+    {
+        public sealed class Entry
+        {
+            public string Path;
+            public string Error;  // why it cannot be read at all; null when it can
+            public bool ByName;   // taken by its name: never left out in silence
+        }
+
+        public readonly List<Entry> Entries = new List<Entry>();
+        readonly string pattern;
+        static readonly bool IgnoreCase = System.IO.Path.DirectorySeparatorChar == '\\';
+
+        public FolderWalk(string pattern)
+        {
+            this.pattern = string.IsNullOrEmpty(pattern) ? null : pattern;
+        }
+
+        public void Walk(string folder, string relative)
+        {
+            var found = new List<KeyValuePair<byte[], System.IO.FileSystemInfo>>();
+            try {
+                foreach (System.IO.FileSystemInfo info in new System.IO.DirectoryInfo(folder).EnumerateFileSystemInfos()) {
+                    found.Add(new KeyValuePair<byte[], System.IO.FileSystemInfo>(Encoding.UTF8.GetBytes(info.Name), info));
+                }
+            } catch (Exception e) when (e is System.IO.IOException || e is UnauthorizedAccessException ||
+                                        e is System.Security.SecurityException) {
+                Entries.Add(new Entry {Path = folder, Error = "cannot read the folder: " + e.Message});
+                return;
+            }
+            found.Sort((a, b) => CompareBytes(a.Key, b.Key));
+            char separator = System.IO.Path.DirectorySeparatorChar;
+            bool ends = folder.Length > 0 && (folder[folder.Length - 1] == separator || folder[folder.Length - 1] == '/');
+            foreach (var item in found) {
+                System.IO.FileSystemInfo info = item.Value;
+                string path = folder + (ends ? "" : separator.ToString()) + info.Name;
+                string inside = relative.Length == 0 ? info.Name : relative + "/" + info.Name;
+                bool link = (info.Attributes & System.IO.FileAttributes.ReparsePoint) != 0;
+                if (link) {
+                    // A link to a file is read; a link to a folder is not
+                    // followed, so that no walk runs in a circle.
+                    if (!System.IO.File.Exists(path) || System.IO.Directory.Exists(path)) {
+                        continue;
+                    }
+                } else if (info is System.IO.DirectoryInfo) {
+                    Walk(path, inside);
+                    continue;
+                }
+                bool byName;
+                if (Wanted(inside, out byName)) {
+                    Entries.Add(new Entry {Path = path, ByName = byName || NamedAsIntout(info.Name)});
+                }
+            }
+        }
+
+        bool Wanted(string relative, out bool byName)
+        {
+            byName = false;
+            if (pattern == null) {
+                return true;
+            }
+            bool negated = pattern[0] == '!';
+            bool matches = Matches(negated ? pattern.Substring(1) : pattern, relative, IgnoreCase);
+            byName = !negated && matches;
+            return negated ? !matches : matches;
+        }
+
+        static bool NamedAsIntout(string name)
+        {
+            // In any case of its ASCII letters, as the tool compares it.
+            const string suffix = ".intout";
+            if (name.Length <= suffix.Length) {
+                return false;
+            }
+            for (int i = 0; i < suffix.Length; ++i) {
+                char c = name[name.Length - suffix.Length + i];
+                if ((c >= 'A' && c <= 'Z' ? (char)(c + 32) : c) != suffix[i]) {
+                    return false;
+                }
+            }
+            return true;
+        }
+
+        static int CompareBytes(byte[] a, byte[] b)
+        {
+            for (int i = 0; i < a.Length && i < b.Length; ++i) {
+                if (a[i] != b[i]) {
+                    return a[i] < b[i] ? -1 : 1;
+                }
+            }
+            return a.Length.CompareTo(b.Length);
+        }
+
+        // Why a pattern is no glob, or null when it is one.
+        public static string GlobError(string text)
+        {
+            byte[] p = Encoding.UTF8.GetBytes(text);
+            int start = p.Length > 0 && p[0] == '!' ? 1 : 0;
+            if (p.Length == start) {
+                return "an empty pattern";
+            }
+            for (int i = start; i < p.Length; ++i) {
+                if (p[i] != '[') {
+                    continue;
+                }
+                int q = i + 1;
+                if (q < p.Length && (p[q] == '!' || p[q] == '^')) {
+                    ++q;
+                }
+                if (q < p.Length) {
+                    ++q;
+                }
+                while (q < p.Length && p[q] != ']') {
+                    ++q;
+                }
+                if (q >= p.Length) {
+                    return "'[' without its ']'";
+                }
+                i = q;
+            }
+            return null;
+        }
+
+        public static bool Matches(string patternText, string pathText, bool ignoreCase)
+        {
+            byte[] pattern = Encoding.UTF8.GetBytes(patternText);
+            byte[] path = Encoding.UTF8.GetBytes(pathText);
+            if (Array.IndexOf(pattern, (byte)'/') < 0) {
+                int slash = Array.LastIndexOf(path, (byte)'/');
+                var name = new byte[path.Length - slash - 1];
+                Array.Copy(path, slash + 1, name, 0, name.Length);
+                return Match(Collapsed(pattern), name, ignoreCase);
+            }
+            if (pattern[0] == '/') {
+                var rest = new byte[pattern.Length - 1];
+                Array.Copy(pattern, 1, rest, 0, rest.Length);
+                pattern = rest;
+            }
+            return Match(Collapsed(pattern), path, ignoreCase);
+        }
+
+        static bool Same(byte a, byte b, bool ignoreCase)
+        {
+            return ignoreCase ? Lower(a) == Lower(b) : a == b;
+        }
+
+        static byte Lower(byte c)
+        {
+            return c >= 'A' && c <= 'Z' ? (byte)(c + 32) : c;
+        }
+
+        // A bracket expression just past its '[': whether c is of it, and
+        // where it ends (-1 when never closed).
+        static bool Bracket(byte[] p, int i, int c, bool ignoreCase, out int next)
+        {
+            bool negate = i < p.Length && (p[i] == '!' || p[i] == '^');
+            if (negate) {
+                ++i;
+            }
+            bool matched = false;
+            for (bool first = true; i < p.Length && (first || p[i] != ']'); first = false) {
+                byte low = p[i], high = low;
+                if (i + 2 < p.Length && p[i + 1] == '-' && p[i + 2] != ']') {
+                    high = p[i + 2];
+                    i += 3;
+                } else {
+                    ++i;
+                }
+                if (c >= 0 && (Same((byte)c, low, ignoreCase) || (low <= c && c <= high))) {
+                    matched = true;
+                }
+            }
+            if (i >= p.Length) {
+                next = -1;
+                return false;
+            }
+            next = i + 1;
+            return matched != negate;
+        }
+
+        static bool TwoStars(byte[] p, int i)
+        {
+            return i + 1 < p.Length && p[i] == '*' && p[i + 1] == '*' && (i == 0 || p[i - 1] != '*') &&
+                   (i + 2 >= p.Length || p[i + 2] != '*');
+        }
+
+        // Runs of "**/" are one.
+        static byte[] Collapsed(byte[] p)
+        {
+            var output = new List<byte>();
+            for (int i = 0; i < p.Length;) {
+                if (TwoStars(p, i) && i + 2 < p.Length && p[i + 2] == '/' && TwoStars(p, i + 3) &&
+                    (i + 5 == p.Length || p[i + 5] == '/')) {
+                    i += 3;
+                    continue;
+                }
+                output.Add(p[i++]);
+            }
+            return output.ToArray();
+        }
+
+        const int Literal = 0, AnyOne = 1, InBracket = 2, Star = 3, Across = 4, Folders = 5;
+
+        static List<int[]> Compile(byte[] p)
+        {
+            var steps = new List<int[]>();  // {kind, byte or bracket start}
+            for (int i = 0; i < p.Length;) {
+                byte c = p[i];
+                if (c == '*') {
+                    int stars = 0;
+                    while (i < p.Length && p[i] == '*') {
+                        ++stars;
+                        ++i;
+                    }
+                    if (stars == 1) {
+                        steps.Add(new[] {Star, 0});
+                    } else if (stars % 2 == 0 && i < p.Length && p[i] == '/') {
+                        if (stars > 2) {
+                            steps.Add(new[] {Across, 0});
+                        }
+                        steps.Add(new[] {Folders, 0});
+                        steps.Add(new[] {Across, 0});
+                    } else {
+                        steps.Add(new[] {Across, 0});
+                    }
+                    continue;
+                }
+                if (c == '?') {
+                    steps.Add(new[] {AnyOne, 0});
+                    ++i;
+                    continue;
+                }
+                if (c == '[') {
+                    int next;
+                    Bracket(p, i + 1, -1, false, out next);
+                    if (next >= 0) {
+                        steps.Add(new[] {InBracket, i + 1});
+                        i = next;
+                        continue;
+                    }
+                }
+                steps.Add(new[] {Literal, c});
+                ++i;
+            }
+            return steps;
+        }
+
+        static bool Match(byte[] pattern, byte[] text, bool ignoreCase)
+        {
+            List<int[]> steps = Compile(pattern);
+            int count = steps.Count;
+            var now = new bool[count + 3];
+            now[0] = true;
+            Close(steps, now);
+            foreach (byte c in text) {
+                var after = new bool[count + 3];
+                bool alive = false;
+                for (int i = 0; i < count; ++i) {
+                    if (!now[i]) {
+                        continue;
+                    }
+                    int[] step = steps[i];
+                    int unused;
+                    switch (step[0]) {
+                    case Literal: after[i + 1] |= Same((byte)step[1], c, ignoreCase); break;
+                    case AnyOne: after[i + 1] |= c != '/'; break;
+                    case InBracket: after[i + 1] |= c != '/' && Bracket(pattern, step[1], c, ignoreCase, out unused); break;
+                    case Star: after[i] |= c != '/'; break;
+                    case Across: after[i] = true; break;
+                    default: break;
+                    }
+                    alive = alive || after[i] || after[i + 1];
+                }
+                if (!alive) {
+                    return false;
+                }
+                Close(steps, after);
+                now = after;
+            }
+            return now[count];
+        }
+
+        // Steps that match nothing are passed over; they only lead forward.
+        static void Close(List<int[]> steps, bool[] reached)
+        {
+            for (int i = 0; i < steps.Count; ++i) {
+                if (!reached[i]) {
+                    continue;
+                }
+                int kind = steps[i][0];
+                if (kind == Star || kind == Across || kind == Folders) {
+                    reached[i + 1] = true;
+                }
+                if (kind == Folders) {
+                    reached[i + 3] = true;
+                }
             }
         }
     }

@@ -326,6 +326,59 @@ static class BindingTest
         Equal(string.Join(", ", statuses), "pirk ok,  error, nold ok", "a lazy sequence");
     }
 
+    // ReadFolder walks as the readquib tool does: recursively, in the order
+    // of the names' bytes, links to folders not followed, files that tell no
+    // kind left out unless taken by their name.
+    static void Folders()
+    {
+        string study = Path.Combine(work, "study");
+        string nold = File.ReadAllText(Path.Combine(root, "examples", "shell-and-tube.intout"));
+        string pirk = File.ReadAllText(Path.Combine(root, "examples", "plate-fin.intout"));
+        var made = new[] {"run1/a.intout", "run1/B.intout", "run1/deep/c.intout", "Run2/x.intout", "run2/b1.intout",
+                          "run2/\u00e9.intout", "z.out", "run1/deep/n1.intout"};
+        foreach (string name in made) {
+            string path = Path.Combine(study, name);
+            Directory.CreateDirectory(Path.GetDirectoryName(path));
+            File.WriteAllText(path, name.Contains("b") ? pirk : nold);
+        }
+        File.WriteAllText(Path.Combine(study, "notes.txt"), "no markers here\n");
+        File.WriteAllText(Path.Combine(study, "empty.INTOUT"), "");
+        Check(Link(Path.Combine(study, "run1", "loop"), ".."), "a link to a folder made");
+        Check(Link(Path.Combine(study, "link.intout"), "run1/a.intout"), "a link to a file made");
+        // (pattern, the files read below the study, "!" after an error)
+        var walks = new[] {
+            new[] {null, "Run2/x.intout empty.INTOUT! link.intout run1/B.intout run1/a.intout run1/deep/c.intout " +
+                         "run1/deep/n1.intout run2/b1.intout run2/\u00e9.intout z.out"},
+            new[] {"*.out", "z.out"},
+            new[] {"*.txt", "notes.txt!"},
+            new[] {"run1/**/*.intout", "run1/B.intout run1/a.intout run1/deep/c.intout run1/deep/n1.intout"},
+            new[] {"**/n?.intout", "run1/deep/n1.intout"},
+            new[] {"[a-c]*", "run1/a.intout run1/deep/c.intout run2/b1.intout"},
+            new[] {"!*.intout", "empty.INTOUT! z.out"},
+        };
+        foreach (string[] walk in walks) {
+            var shown = IntoutFile.ReadFolder(study, walk[0])
+                            .Select(f => f.Path.Substring(study.Length + 1).Replace('\\', '/') + (f.Status == "error" ? "!" : ""));
+            Equal(string.Join(" ", shown), walk[1], "the walk of " + (walk[0] ?? "every file"));
+        }
+        IntoutFile cut = IntoutFile.ReadFolder(study, "empty.INTOUT").Single();
+        Equal(cut.Problems.Single(), "no DIAGNOSTICS, GEOM, CONT or GEOX marker", "a file taken by its name: its reason");
+        Equal(string.Join(" ", IntoutFile.ReadFolder(study, "*b*").Select(f => f.Kind)), "pirk", "kinds as the files tell");
+        Throws<ArgumentException>(() => IntoutFile.ReadFolder(study, "a[b"), "a '[' without its ']'");
+        IntoutFile missing = IntoutFile.ReadFolder(Path.Combine(work, "no such folder"), null).Single();
+        Check(missing.Status == "error" && missing.Problems.Single().StartsWith("cannot read the folder: "),
+              "a folder that cannot be listed: " + missing.Problems.FirstOrDefault());
+    }
+
+    static bool Link(string path, string target)
+    {
+        var start = new System.Diagnostics.ProcessStartInfo("ln", "-s " + target + " \"" + path + "\"") {UseShellExecute = false};
+        using (var process = System.Diagnostics.Process.Start(start)) {
+            process.WaitForExit();
+            return process.ExitCode == 0;
+        }
+    }
+
     static int Main(string[] args)
     {
         if (args.Length != 2) {
@@ -340,6 +393,7 @@ static class BindingTest
         Names();
         Errors();
         Many();
+        Folders();
         Console.WriteLine(failures == 0 ? "all checks passed" : failures + " checks failed");
         return failures == 0 ? 0 : 1;
     }

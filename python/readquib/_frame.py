@@ -112,8 +112,20 @@ def _value_arrays(columns, sources, info, pandas):
     return pandas.array(letters, dtype="string"), known
 
 
-def frame_of(columns, kind_code):
-    """The frame of Columns: the file columns, then the value columns."""
+def _state_array(columns, sources, pandas):
+    """The state of one value column per row, by name: a row's own kind's
+    state where the kinds share the name."""
+    names = numpy.array([catalogue().value_states[code] for code in sorted(catalogue().value_states)], dtype=object)
+    kind, index = sources[0]
+    codes = columns.states[kind][index]
+    for kind, index in sources[1:]:
+        codes = numpy.where(columns.kinds == kind, columns.states[kind][index], codes)
+    return pandas.array(names[codes], dtype="string")
+
+
+def frame_of(columns, kind_code, states=False):
+    """The frame of Columns: the file columns, then the value columns (each
+    followed by its state with `states`)."""
     pandas = _pandas()
     names = catalogue()
     data = {
@@ -130,6 +142,8 @@ def frame_of(columns, kind_code):
         data[name] = values
         if known is not None:
             data[name + "_known"] = known
+        if states:
+            data[name + "_state"] = _state_array(columns, sources, pandas)
         units[name] = info.unit
         labels[name] = info.label
     frame = pandas.DataFrame(data, copy=False)

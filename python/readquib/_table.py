@@ -208,6 +208,32 @@ def columns_of(library, table, paths):
 _EMPTY = {"integer": _INT32, "real": _FLOAT64, "letters": numpy.dtype("S4")}
 
 
+def error_columns(paths, reasons):
+    """Rows of files that could not be read at all, with their reasons (a
+    folder that cannot be listed, a pattern that matches nothing), as the
+    library gives a file it cannot open."""
+    rows = len(paths)
+    shown = numpy.empty(rows, dtype=object)
+    shown[:] = [shown_path(p) for p in paths]
+    problems = numpy.empty(rows, dtype=object)
+    problems[:] = list(reasons)
+    sections, states, data = {}, {}, {}
+    for kind, entries in catalogue().values.items():
+        sections[kind] = [numpy.full(rows, _c.SECTION_NOT_READ, _INT32)] * len(catalogue().sections[kind])
+        states[kind] = [numpy.full(rows, _c.VALUE_NO_ROW, _INT32)] * len(entries)
+        data[kind] = [numpy.zeros(rows, _EMPTY[info.type]) for info in entries]
+    return Columns(
+        shown,
+        numpy.zeros(rows, _INT32),
+        numpy.full(rows, _c.FILE_ERROR, _INT32),
+        numpy.full(rows, _c.ERROR_OPEN, _INT32),
+        problems,
+        sections,
+        states,
+        data,
+    )
+
+
 class Progress:
     """Files done, on standard error, for a terminal: shown once a run has
     taken a second (or at once when asked for), at most five times a second."""

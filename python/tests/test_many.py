@@ -68,8 +68,11 @@ def test_a_file_that_cannot_be_read_among_others(tmp_path):
     # "raise" raises the first one's error.
     with pytest.raises(readquib.CannotOpenError, match="missing.intout"):
         readquib.read_many(paths)
-    with pytest.raises(readquib.CannotOpenError, match="directory"):
+    # A folder among the files is walked, as readquib walks one: its
+    # text.intout, taken by its name, is the first error.
+    with pytest.raises(readquib.NotIntoutError, match="text.intout"):
         readquib.read_many([good, tmp_path, missing])
+    assert [r.path for r in readquib.read_many([good, tmp_path], errors="collect")] == [str(good), str(text)]
 
 
 def test_forced_kind_and_no_files(tmp_path):

@@ -50,7 +50,8 @@ started=$(mktemp)
 trap 'rm -f "$started"' EXIT
 cmake -S "$root" --preset linux -B "$build" \
   -DPython3_EXECUTABLE="$python" -DREADQUIBUTIL_INSTALL_PYTHON=ON >/dev/null
-cmake --build "$build" -j "$JOBS" --target ReadQUIBUtilC >/dev/null
+# The readquib tool too: the package's summary, compare and walks are held against it.
+cmake --build "$build" -j "$JOBS" --target ReadQUIBUtilC readquib >/dev/null
 cmake --build "$build" --target readquib_python_library >/dev/null
 cmake --build "$build" --target readquib_wheel >/dev/null
 written=$(find "$root" \( -path "$root/.git" -o -path "$root/build" -o -path "$BUILD_ROOT" \) -prune -o \
