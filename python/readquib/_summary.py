@@ -90,18 +90,12 @@ def midpoint(a, b):
 
 
 def median(numbers):
-    """The tool's median of the numbers (no NaN), in their order: the middle
-    one, or the midpoint of the two middle ones."""
+    """The tool's median of the numbers (no NaN): the middle one, or the
+    midpoint of the two middle ones, in the order where -0 comes before 0."""
     n = len(numbers)
-    ordered = numpy.sort(numbers)
+    ordered = numbers[numpy.lexsort((numpy.logical_not(numpy.signbit(numbers)), numbers))]
     upper = float(ordered[n // 2])
     lower = float(ordered[n // 2 - 1]) if n % 2 == 0 else upper
-    if upper == 0.0 and lower == 0.0:
-        signs = numpy.signbit(numbers[numbers == 0.0])
-        if signs.any() and not signs.all():
-            # Zeros of both signs in the middle: which of them the tool
-            # gives depends on where its selection leaves them.
-            upper, lower = _selected_middles(numbers.tolist())
     if n % 2 == 1:
         return upper
     if lower == upper:
@@ -109,131 +103,6 @@ def median(numbers):
     if math.isinf(lower) and math.isinf(upper):
         return math.nan
     return midpoint(lower, upper)
-
-
-def _selected_middles(values):
-    """(upper, lower) as the tool takes them: std::nth_element of libstdc++
-    at n / 2, then the first largest number before it."""
-    n = len(values)
-    nth = n // 2
-    _introselect(values, 0, nth, n, 2 * (n.bit_length() - 1))
-    upper = values[nth]
-    lower = upper
-    if nth > 0:
-        lower = values[0]
-        for v in values[1:nth]:
-            if lower < v:
-                lower = v
-    return upper, lower
-
-
-def _introselect(a, first, nth, last, depth):
-    while last - first > 3:
-        if depth == 0:
-            _heap_select(a, first, nth + 1, last)
-            a[first], a[nth] = a[nth], a[first]
-            return
-        depth -= 1
-        cut = _partition_pivot(a, first, last)
-        if cut <= nth:
-            first = cut
-        else:
-            last = cut
-    _insertion_sort(a, first, last)
-
-
-def _partition_pivot(a, first, last):
-    mid = first + (last - first) // 2
-    _median_to_first(a, first, first + 1, mid, last - 1)
-    return _unguarded_partition(a, first + 1, last, first)
-
-
-def _median_to_first(a, result, x, y, z):
-    if a[x] < a[y]:
-        if a[y] < a[z]:
-            pick = y
-        elif a[x] < a[z]:
-            pick = z
-        else:
-            pick = x
-    elif a[x] < a[z]:
-        pick = x
-    elif a[y] < a[z]:
-        pick = z
-    else:
-        pick = y
-    a[result], a[pick] = a[pick], a[result]
-
-
-def _unguarded_partition(a, first, last, pivot):
-    while True:
-        while a[first] < a[pivot]:
-            first += 1
-        last -= 1
-        while a[pivot] < a[last]:
-            last -= 1
-        if not first < last:
-            return first
-        a[first], a[last] = a[last], a[first]
-        first += 1
-
-
-def _insertion_sort(a, first, last):
-    if first == last:
-        return
-    for i in range(first + 1, last):
-        value = a[i]
-        if value < a[first]:
-            a[first + 1 : i + 1] = a[first:i]
-            a[first] = value
-        else:
-            j = i
-            while value < a[j - 1]:
-                a[j] = a[j - 1]
-                j -= 1
-            a[j] = value
-
-
-def _heap_select(a, first, middle, last):
-    _make_heap(a, first, middle)
-    for i in range(middle, last):
-        if a[i] < a[first]:
-            value = a[i]
-            a[i] = a[first]
-            _adjust_heap(a, first, 0, middle - first, value)
-
-
-def _make_heap(a, first, last):
-    length = last - first
-    if length < 2:
-        return
-    parent = (length - 2) // 2
-    while True:
-        _adjust_heap(a, first, parent, length, a[first + parent])
-        if parent == 0:
-            return
-        parent -= 1
-
-
-def _adjust_heap(a, first, hole, length, value):
-    top = hole
-    child = hole
-    while child < (length - 1) // 2:
-        child = 2 * (child + 1)
-        if a[first + child] < a[first + child - 1]:
-            child -= 1
-        a[first + hole] = a[first + child]
-        hole = child
-    if length & 1 == 0 and child == (length - 2) // 2:
-        child = 2 * (child + 1)
-        a[first + hole] = a[first + child - 1]
-        hole = child - 1
-    parent = (hole - 1) // 2
-    while hole > top and a[first + parent] < value:
-        a[first + hole] = a[first + parent]
-        hole = parent
-        parent = (hole - 1) // 2
-    a[first + hole] = value
 
 
 def _pandas():

@@ -103,12 +103,17 @@ struct Statistic {
     {
         const std::size_t n = numbers.size();
         const auto middle = numbers.begin() + static_cast<std::ptrdiff_t>(n / 2);
-        std::nth_element(numbers.begin(), middle, numbers.end());
+        // A total order, -0 before 0, so that which zero stands in the middle
+        // is the numbers' own choice, not the selection algorithm's.
+        const auto before = [](double a, double b) {
+            return a < b || (a == b && std::signbit(a) && !std::signbit(b));
+        };
+        std::nth_element(numbers.begin(), middle, numbers.end(), before);
         const double upper = *middle;
         if (n % 2 == 1) {
             return upper;
         }
-        const double lower = *std::max_element(numbers.begin(), middle);
+        const double lower = *std::max_element(numbers.begin(), middle, before);
         if (lower == upper) {
             return upper;  // two infinities of one sign too
         }
