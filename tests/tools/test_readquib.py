@@ -1723,27 +1723,28 @@ def escape_cases():
         ("a\u00a0.intout".encode(), '"a\u00a0.intout"', "a\u00a0.intout", "a\u00a0.intout"),
     ]
     # Names that are not UTF-8: JSON gives their bytes in base64 with its
-    # padding, CSV the bytes as they are, a cell U+FFFD for each byte that
-    # begins no valid sequence.
-    for name, replaced in [
-        (b"W\xe4rme.intout", "W\ufffdrme.intout"),             # Latin-1
+    # padding, CSV and cells each byte that is part of no valid sequence as
+    # \xhh (these names hold no '\\', which would be \x5c).
+    for name in [
+        b"W\xe4rme.intout",  # Latin-1
         # Three lengths in a row: the whole path's base64 ends in each of
         # its paddings once.
-        (b"\xff.intout", "\ufffd.intout"),
-        (b"\xff.intou", "\ufffd.intou"),
-        (b"\xff.intou1", "\ufffd.intou1"),
-        (b"\xc0\x80.intout", "\ufffd\ufffd.intout"),            # an overlong NUL
-        (b"\xe0\x80\xaf.intout", "\ufffd" * 3 + ".intout"),     # an overlong '/' in three bytes
-        (b"\xf0\x80\x80\xaf.intout", "\ufffd" * 4 + ".intout"), # and in four
-        (b"\xed\xa0\x80.intout", "\ufffd\ufffd\ufffd.intout"),  # a surrogate
-        (b"\xf4\x90\x80\x80.intout", "\ufffd" * 4 + ".intout"), # past U+10FFFF
-        (b"\xe2\x82.intout", "\ufffd\ufffd.intout"),            # cut short
-        (b"\x80.intout", "\ufffd.intout"),                      # a lone continuation byte
-        (b"\xf5\x80.intout", "\ufffd\ufffd.intout"),            # no such lead byte
-        (b"\xf5\x80\x80\x80.intout", "\ufffd" * 4 + ".intout"), # nor with continuation bytes after it
-        (b"\xf8\x88\x80\x80\x80.intout", "\ufffd" * 5 + ".intout"),
+        b"\xff.intout",
+        b"\xff.intou",
+        b"\xff.intou1",
+        b"\xc0\x80.intout",  # an overlong NUL
+        b"\xe0\x80\xaf.intout",  # an overlong '/' in three bytes
+        b"\xf0\x80\x80\xaf.intout",  # and in four
+        b"\xed\xa0\x80.intout",  # a surrogate
+        b"\xf4\x90\x80\x80.intout",  # past U+10FFFF
+        b"\xe2\x82.intout",  # cut short
+        b"\x80.intout",  # a lone continuation byte
+        b"\xf5\x80.intout",  # no such lead byte
+        b"\xf5\x80\x80\x80.intout",  # nor with continuation bytes after it
+        b"\xf8\x88\x80\x80\x80.intout",
     ]:
-        cases.append((name, '{"bytes": "%s"}' % base64.b64encode(name).decode(), name, replaced))
+        escaped = name.decode("utf-8", "backslashreplace")
+        cases.append((name, '{"bytes": "%s"}' % base64.b64encode(name).decode(), escaped, escaped))
     return cases
 
 
@@ -1800,6 +1801,14 @@ class Escaping(unittest.TestCase):
             return False
 
     @staticmethod
+    def valid_text(name):
+        try:
+            name.decode("utf-8")
+            return True
+        except UnicodeDecodeError:
+            return False
+
+    @staticmethod
     def shown(name):
         """A name as tables and messages show it: C0 controls and DEL as
         \\xHH, C1 controls as \\u00HH, a lone byte 0x80 to 0x9F as \\xHH,
@@ -1828,8 +1837,10 @@ class Escaping(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         heads = [line for line in result.stdout.split(b"\n") if line.endswith(b": shell-and-tube (nold), ok")]
         self.assertEqual(len(heads), len(cases))
-        for i, ((name, *_), head) in enumerate(zip(cases, heads)):
-            self.assertEqual(head, prefix + b"/%02d/" % i + self.shown(name) + b": shell-and-tube (nold), ok", name)
+        for i, ((name, _, csv_field, _), head) in enumerate(zip(cases, heads)):
+            # A name that is not UTF-8 comes as CSV gives it, \xhh for its bytes.
+            text = name if self.valid_text(name) else csv_field.encode()
+            self.assertEqual(head, prefix + b"/%02d/" % i + self.shown(text) + b": shell-and-tube (nold), ok", name)
 
     def test_short_names_that_are_not_utf8(self):
         # Names as given, without a folder: one, two and three bytes.
