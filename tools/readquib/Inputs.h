@@ -40,6 +40,8 @@ public:
     std::size_t LeftOutByGlob() const { return leftOutByGlob_; }
 
 private:
+    // A folder argument walked: each input found knows the folder's length.
+    void WalkArgument(const std::string& folder);
     void Walk(const std::string& folder, const std::string& relative);
     // Whether the walk takes the file; `byName` tells that a positive
     // --glob matched it.
