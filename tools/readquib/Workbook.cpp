@@ -1103,7 +1103,9 @@ private:
             ++row;
         }
         if (study_.UntoldErrors() > 0) {
-            text(row++, 0, "no kind told: " + std::to_string(study_.UntoldErrors()) + " files, status error", nullptr);
+            const std::size_t untold = study_.UntoldErrors();
+            text(row++, 0, "no kind told: " + std::to_string(untold) + (untold == 1 ? " file" : " files") +
+                               ", status error", nullptr);
             ++row;
         }
         // The text summary's last block; the full workbook has the rows themselves.
