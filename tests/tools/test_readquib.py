@@ -795,9 +795,7 @@ class Workbook(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stdout, b"")
         book = openpyxl.load_workbook(book_path)
-        self.assertEqual(book.sheetnames, ["Summary", "nold points", "nold", "pirk points", "pirk", "unreadable",
-                                           "Columns"])
-        self.assertEqual([book[n].sheet_state for n in ("nold points", "pirk points")], ["hidden", "hidden"])
+        self.assertEqual(book.sheetnames, ["Summary", "nold", "pirk", "unreadable", "Columns"])
 
         # One header row, labels with units; the names on the Columns sheet.
         nold = book["nold"]

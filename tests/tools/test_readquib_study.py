@@ -243,14 +243,14 @@ class WorkbookOnStdout(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout[:4], b"PK\x03\x04")
         book = openpyxl.load_workbook(io.BytesIO(result.stdout))
-        self.assertEqual(book.sheetnames, ["Summary", "nold points", "nold", "pirk points", "pirk", "Columns"])
+        self.assertEqual(book.sheetnames, ["Summary", "nold", "pirk", "Columns"])
         self.assertEqual(os.listdir(folder.path), [])  # no file named "-", no temporary file left
         # Standard input read as a file, the workbook written to standard output.
         with open(examples[1], "rb") as f:
             piped = run("--xlsx", "-", "-", stdin=f.read())
         self.assertEqual(piped.returncode, 0, piped.stderr)
         self.assertEqual(openpyxl.load_workbook(io.BytesIO(piped.stdout)).sheetnames,
-                         ["Summary", "pirk points", "pirk", "Columns"])
+                         ["Summary", "pirk", "Columns"])
 
     def test_refused_on_a_terminal(self):
         import pty

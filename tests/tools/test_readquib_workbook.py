@@ -67,9 +67,7 @@ class StudyWorkbook(unittest.TestCase):
         result = run("--xlsx", book, top)
         self.assertEqual(result.returncode, 1, result.stderr)  # the empty file cannot be read
         wb = openpyxl.load_workbook(book)
-        # The crashed run comes first, and has no point for the chart.
-        self.assertEqual(wb.sheetnames, ["Summary", "nold", "nold points", "unreadable", "pirk points", "pirk",
-                                         "Columns"])
+        self.assertEqual(wb.sheetnames, ["Summary", "nold", "unreadable", "pirk", "Columns"])
         nold = wb["nold"]
         rows = sheet_rows(nold)
         # One header row, then a row per file: its path below the folder
@@ -127,16 +125,28 @@ class StudyWorkbook(unittest.TestCase):
             chart = z.read("xl/charts/chart1.xml").decode()
             second = z.read("xl/charts/chart2.xml").decode()
         self.assertIn("<c:scatterChart>", chart)
-        for text in ("Shell diameter [M]", "Tubes", "'nold points'!$B$2:$B$4", "'nold points'!$C$2:$C$4"):
-            self.assertIn(text, chart)
-        for text in ("Total heat-transfer surface area [M2]", "Weight, empty [kg]", "'pirk points'!$B$2:$B$3"):
-            self.assertIn(text, second)
+        # One point per row of the kind's sheet: the columns of the two values.
         wb = openpyxl.load_workbook(book)
-        # One point per file that read both values whole: the crashed run has no tube count.
-        self.assertEqual(sheet_rows(wb["nold points"]),
+        headers = [c.value for c in wb["nold"][1]]
+        x, y = (openpyxl.utils.get_column_letter(headers.index(h) + 1) for h in ("Shell diameter [M]", "Tubes"))
+        for text in ("Shell diameter [M]", "Tubes", "shell-and-tube (nold)", "'nold'!$%s$2:$%s$5" % (x, x),
+                     "'nold'!$%s$2:$%s$5" % (y, y)):
+            self.assertIn(text, chart)
+        headers = [c.value for c in wb["pirk"][1]]
+        x = openpyxl.utils.get_column_letter(headers.index("Total heat-transfer surface area [M2]") + 1)
+        for text in ("Total heat-transfer surface area [M2]", "Weight, empty [kg]", "'pirk'!$%s$2:$%s$3" % (x, x)):
+            self.assertIn(text, second)
+        # summary --xlsx has no kind sheets: one point per file that read
+        # both values whole on a hidden sheet (the crashed run has no tubes).
+        alone = os.path.join(folder.path, "summary.xlsx")
+        run("summary", "--xlsx", alone, top)
+        points = openpyxl.load_workbook(alone)["nold points"]
+        self.assertEqual(sheet_rows(points),
                          [["Path", "Shell diameter [M]", "Tubes"]] +
                          [[os.path.join(top, "unit1/run%d.intout" % n), d, t]
                           for n, (d, t) in enumerate(((0.47, 470), (0.48, 478), (0.5, 486)))])
+        with zipfile.ZipFile(alone) as z:
+            self.assertIn("'nold points'!$B$2:$B$4", z.read("xl/charts/chart1.xml").decode())
         # The Summary sheet's figures are summary's, value for value.
         figures = json.loads(run("summary", "--json", top).stdout)
         summary = sheet_rows(wb["Summary"])
@@ -252,7 +262,7 @@ class Rendered(unittest.TestCase):
         run("summary", "--xlsx", book, top)
         text, info = self.pdf(folder, book)
         for title in ("Shell diameter [M]", "Tubes", "Total heat-transfer surface area [M2]", "Weight, empty [kg]",
-                      "shell-and-tube (nold): 3 files", "plate-fin (pirk): 2 files"):
+                      "shell-and-tube (nold)", "plate-fin (pirk)"):
             self.assertIn(title, text)
         self.assertIn("7 files: 5 ok, 1 warning, 1 error", text)
         # The hidden sheets of points are not printed: one landscape page.

@@ -784,6 +784,20 @@ std::string Quoted(const std::string& sheet)
 const char* const kFileHeaders[] = {"Path", "Folder", "Status", "Problems", "Sections found"};
 constexpr std::size_t kStatusColumn = 2;
 
+// The column of a value on its kind's sheet: after the file's columns,
+// each letters value followed by its flag.
+std::size_t KindColumn(int kind, const char* name)
+{
+    std::size_t column = std::size(kFileHeaders);
+    for (const ValueColumn& value : ValuesOf(kind)) {
+        if (value.name == name) {
+            break;
+        }
+        column += value.type == READQUIB_TYPE_LETTERS ? 2 : 1;
+    }
+    return column;
+}
+
 // What a column of a kind's sheet is, for the Columns sheet.
 std::string WhatItIs(const ValueColumn& column)
 {
@@ -808,10 +822,11 @@ public:
     void Write(const Record& record) override
     {
         study_.Add(record);
-        if (record.status != READQUIB_FILE_ERROR && record.kind != 0) {
-            AddPoint(record);
-        }
         if (content_ != WorkbookContent::Study) {
+            // No kind sheets: the charts' numbers go to sheets of their own.
+            if (record.status != READQUIB_FILE_ERROR && record.kind != 0) {
+                AddPoint(record);
+            }
             return;
         }
         std::string folder, below;
@@ -1012,13 +1027,18 @@ private:
         double offset = 0;
         bool charted = false;
         for (const ChartPair& pair : kCharts) {
-            const std::unique_ptr<Sheet>& points = points_[KindIndex(pair.kind)];
+            // The study's workbook draws from the kind's sheet, summary's
+            // from its sheet of points.
+            const bool fromKind = content_ == WorkbookContent::Study;
+            const std::unique_ptr<Sheet>& points = fromKind ? kinds_[KindIndex(pair.kind)] : points_[KindIndex(pair.kind)];
             if (!study_.Has(pair.kind)) {
                 continue;
             }
             const std::vector<ValueColumn>& columns = ValuesOf(pair.kind);
             const ValueColumn& x = columns[IndexOf(pair.kind, pair.x)];
             const ValueColumn& y = columns[IndexOf(pair.kind, pair.y)];
+            const std::string xColumn = fromKind ? Sheet::ColumnLetters(KindColumn(pair.kind, pair.x)) : "B";
+            const std::string yColumn = fromKind ? Sheet::ColumnLetters(KindColumn(pair.kind, pair.y)) : "C";
             if (!points) {
                 text(row++, 0,
                      std::string(KindDescription(pair.kind)) + " (" + KindName(pair.kind) + "): no chart, no file read " +
@@ -1031,13 +1051,12 @@ private:
                 trouble.Check(LXW_ERROR_MEMORY_MALLOC_FAILED);
                 return;
             }
-            std::size_t count = 0;
             for (const auto& [name, last] : points->Pieces()) {
-                count += last;
                 const std::string range = "=" + Quoted(name) + "!$";
-                lxw_chart_series* series =
-                    chart_add_series(chart, (range + "B$2:$B$" + std::to_string(last + 1)).c_str(),
-                                     (range + "C$2:$C$" + std::to_string(last + 1)).c_str());
+                const std::string rows = "$2:$";
+                lxw_chart_series* series = chart_add_series(
+                    chart, (range + xColumn + rows + xColumn + "$" + std::to_string(last + 1)).c_str(),
+                    (range + yColumn + rows + yColumn + "$" + std::to_string(last + 1)).c_str());
                 if (series == nullptr) {
                     trouble.Check(LXW_ERROR_MEMORY_MALLOC_FAILED);
                     return;
@@ -1045,8 +1064,7 @@ private:
                 chart_series_set_marker_type(series, LXW_CHART_MARKER_CIRCLE);
                 chart_series_set_marker_size(series, 4);
             }
-            const std::string title = std::string(KindDescription(pair.kind)) + " (" + KindName(pair.kind) + "): " +
-                                      std::to_string(count) + (count == 1 ? " file" : " files");
+            const std::string title = std::string(KindDescription(pair.kind)) + " (" + KindName(pair.kind) + ")";
             chart_title_set_name(chart, title.c_str());
             chart_axis_set_name(chart->x_axis, Header(x).c_str());
             chart_axis_set_name(chart->y_axis, Header(y).c_str());
