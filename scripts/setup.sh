@@ -22,6 +22,10 @@ packages=(
   libz-mingw-w64-dev dpkg-dev
   mono-mcs mono-runtime nuget mono-xbuild
 )
+# The workbook tests render workbooks to PDF with LibreOffice, headless, and
+# read the PDF's text: Calc without its desktop parts, a font, poppler's
+# pdftotext. Installed without the recommended packages (the desktop's).
+lean_packages=(libreoffice-calc-nogui fonts-dejavu-core poppler-utils)
 
 export DEBIAN_FRONTEND=noninteractive
 # Another install may hold dpkg's lock (two checkouts set up at once): wait for it.
@@ -42,6 +46,21 @@ if ((${#missing[@]})); then
   fi
   apt-get "${apt_wait[@]}" update -qq
   apt-get "${apt_wait[@]}" install -y -qq "${missing[@]}" >/dev/null
+fi
+lean_missing=()
+for package in "${lean_packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    lean_missing+=("$package")
+  fi
+done
+if ((${#lean_missing[@]})); then
+  echo "setup: installing ${lean_missing[*]}" >&2
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "setup: run as root to install the packages above (apt-get)" >&2
+    exit 1
+  fi
+  ((${#missing[@]})) || apt-get "${apt_wait[@]}" update -qq
+  apt-get "${apt_wait[@]}" install -y -qq --no-install-recommends "${lean_missing[@]}" >/dev/null
 fi
 
 # The locale test switches the process to a comma-decimal locale.

@@ -418,11 +418,12 @@ def compare(a, b, rtol=0.0, atol=0.0, kind=None, all=False, jobs=None, glob=None
       (difference / |a|; NA when a is 0, infinite or NaN), differs, a_state,
       b_state; for folders first path (below the folders) and present
       ("both", "not compared", "a only", "b only").
-    by_value: per value of each kind compared, over the pairs:
-      files_compared (both files read it), files_differing (its line
-      differs), largest_relative_change (the relative difference of largest
-      size, with its sign) and largest_relative_change_path (the first pair
-      holding it).
+    by_value: the tool's roll-up (docs/outputs.md, "The roll-up per
+      value"): per value of each kind compared, files_compared (the pairs
+      compared of its kind), files_differing (its line differs),
+      largest_relative_difference (of the differing lines, the relative
+      difference of largest size, with its sign, NaN left out) and
+      largest_path (the first pair holding it).
     files: per pair, and per file on one side only: path, present, kind,
       a_path, b_path, a_status, b_status, compared, differs, reason (why a
       pair could not be compared).

@@ -186,12 +186,15 @@ def _by_value(pairs):
     for pair in pairs:
         if pair.trouble:
             continue
+        # Every pair compared counts for every value of its kind; the largest
+        # change is that of a line that differs, NaN left out.
         for index, info, a, b, line in pair.lines:
             entry = rollup.setdefault((pair.kind, index), [info, 0, 0, None, None])
-            entry[1] += a.state in _c.VALUES_READ and b.state in _c.VALUES_READ
-            entry[2] += line["differs"]
+            entry[1] += 1
+            entry[2] += bool(line["differs"])
             relative = line["relative"]
-            if relative is not None and (entry[3] is None or abs(relative) > abs(entry[3])):
+            if (line["differs"] and relative is not None and not math.isnan(relative)
+                    and (entry[3] is None or abs(relative) > abs(entry[3]))):
                 entry[3], entry[4] = relative, pair.relative
     rows = []
     for (kind, _index), (info, compared, differing, largest, where) in sorted(rollup.items()):
@@ -203,17 +206,17 @@ def _by_value(pairs):
                 "unit": info.unit,
                 "files_compared": compared,
                 "files_differing": differing,
-                "largest_relative_change": largest,
-                "largest_relative_change_path": where,
+                "largest_relative_difference": largest,
+                "largest_path": where,
             }
         )
-    columns = ["kind", "name", "label", "unit", "files_compared", "files_differing", "largest_relative_change", "largest_relative_change_path"]
+    columns = ["kind", "name", "label", "unit", "files_compared", "files_differing", "largest_relative_difference", "largest_path"]
     frame = pandas.DataFrame(rows, columns=columns)
-    for name in ("kind", "name", "label", "unit", "largest_relative_change_path"):
+    for name in ("kind", "name", "label", "unit", "largest_path"):
         frame[name] = frame[name].astype("string")
     for name in ("files_compared", "files_differing"):
         frame[name] = frame[name].astype("Int64")
-    frame["largest_relative_change"] = _floats([row["largest_relative_change"] for row in rows], pandas)
+    frame["largest_relative_difference"] = _floats([row["largest_relative_difference"] for row in rows], pandas)
     return frame
 
 

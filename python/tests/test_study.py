@@ -12,6 +12,7 @@ import struct
 import subprocess
 from pathlib import Path
 
+import pandas
 import pytest
 
 import readquib
@@ -260,11 +261,25 @@ def test_compare_of_two_folders_gives_the_tools_lines_and_a_roll_up(tool, tmp_pa
     # the +10 % of run002 that comes later.
     length = rollup.loc["geox_Tube_length"]
     assert (length.files_compared, length.files_differing) == (3, 3)
-    assert length.largest_relative_change == (5.4 - 6.0) / 6.0
-    assert length.largest_relative_change_path == "run001.intout"
+    assert length.largest_relative_difference == (5.4 - 6.0) / 6.0
+    assert length.largest_path == "run001.intout"
     tubes = rollup.loc["geox_Bundle_numtubes"]
-    assert (tubes.files_differing, tubes.largest_relative_change, tubes.largest_relative_change_path) == (
-        1, -0.1, "run002.intout")
+    assert (tubes.files_compared, tubes.files_differing, tubes.largest_relative_difference,
+            tubes.largest_path) == (3, 1, -0.1, "run002.intout")
+    # The same roll-up as the tool's, value by value, under each tolerance.
+    for options, tolerance in (((), {}), (("--rtol", "0.06"), {"rtol": 0.06})):
+        told = json.loads(subprocess.run([tool, "compare", "--json", *options, str(a), str(b)],
+                                         capture_output=True).stdout)["by_value"]
+        mine = readquib.compare(a, b, **tolerance).by_value
+        assert len(mine) == len(told)
+        for row, value in zip(mine.to_dict("records"), told):
+            assert (row["kind"], row["name"], row["files_compared"], row["files_differing"]) == (
+                value["kind"], value["name"], value["files_compared"], value["files_differing"])
+            if value["largest_relative_difference"] is None:
+                assert row["largest_relative_difference"] is pandas.NA and row["largest_path"] is pandas.NA
+            else:
+                assert (row["largest_relative_difference"], row["largest_path"]) == (
+                    value["largest_relative_difference"], value["largest_path"])
     files = readquib.compare(a, b).files.set_index("path")
     assert list(files.present) == ["not compared", "both", "both", "both", "not compared", "a only", "b only"]
     assert "only files of one kind compare" in files.loc["run003.intout", "reason"]

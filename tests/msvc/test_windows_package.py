@@ -102,7 +102,8 @@ def workbook_cells(path, normalise_paths=False):
             values = []
             for cell in cells:
                 value = cell.value
-                if normalise_paths and cell.column == 1 and isinstance(value, str):
+                # The paths: column 1 of a sheet of files, a file's path on the Summary sheet.
+                if normalise_paths and (cell.column == 1 or sheet.title == "Summary") and isinstance(value, str):
                     value = value.replace("\\", "/")
                 if isinstance(value, float) and math.isnan(value):
                     value = "float nan"
@@ -173,20 +174,20 @@ class Workbooks(unittest.TestCase):
 
     def test_the_examples_give_the_linux_cells(self):
         sheets = self.compare(["shell-and-tube.intout", "plate-fin.intout"], cwd=os.path.join(ROOT, "examples"))
-        self.assertEqual(sorted(sheets), ["nold", "pirk"])
+        self.assertEqual(sorted(sheets), ["Columns", "Summary", "nold", "pirk"])
 
     def test_a_hostile_sample_gives_the_linux_cells(self):
         sample = os.path.join(self.folder, "sample")
         os.mkdir(sample)
         names = hostile_sample(sample)
         sheets = self.compare(names, cwd=sample)
-        self.assertEqual(sorted(sheets), ["nold", "pirk", "unreadable"])
+        self.assertEqual(sorted(sheets), ["Columns", "Summary", "nold", "pirk", "unreadable"])
         # The sample reaches what it is meant to: text cells for values
         # without digits, a row per unreadable file, the Unicode name.
         nold = sheets["nold"][1]
         self.assertIn(("-inf", "s"), [cell for r in nold for cell in r])
         self.assertIn((UNICODE_NAME, "s"), [r[0] for r in nold])
-        unreadable = [r[0][0] for r in sheets["unreadable"][1][2:]]
+        unreadable = [r[0][0] for r in sheets["unreadable"][1][1:]]
         self.assertLessEqual({"empty.intout", "geom-only.intout", "notes.intout"}, set(unreadable))
 
     def test_a_folder_walked_gives_the_linux_cells_with_backslashes(self):
@@ -198,9 +199,10 @@ class Workbooks(unittest.TestCase):
         book = os.path.join(self.folder, "walked.xlsx")
         windows("--xlsx", book, "study", cwd=self.folder)
         _, sheets = workbook_cells(book)
-        paths = [r[0][0] for r in sheets["pirk"][1][2:]]
-        self.assertIn("study\\top.intout", paths)
-        self.assertIn("study\\run1\\plate-fin.intout", paths)
+        # The path below the folder given, with the system's separator, and the folder.
+        paths = [(r[0][0], r[1][0]) for r in sheets["pirk"][1][1:]]
+        self.assertIn(("top.intout", "study"), paths)
+        self.assertIn(("run1\\plate-fin.intout", "study"), paths)
 
 
 class WorkbookNames(unittest.TestCase):
@@ -228,7 +230,7 @@ class WorkbookNames(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(sorted(set(os.listdir(where)) - before), [name] if name not in before else [])
                 _, sheets = workbook_cells(os.path.join(where, name))
-                self.assertEqual(sheets["nold"][1][2][0], ("a.intout", "s"))
+                self.assertEqual(sheets["nold"][1][1][0], ("a.intout", "s"))
                 # Replaced as a workbook, the second time too.
                 result = windows("--xlsx", typed, "a.intout", cwd=self.folder)
                 self.assertEqual(result.returncode, 0, result.stderr)
@@ -345,7 +347,7 @@ class Separators(unittest.TestCase):
         result = windows("compare", "--csv", "wdata/", "other", cwd=self.folder)
         self.assertEqual(result.returncode, 1, result.stderr)
         rows = list(csv.reader(io.StringIO(result.stdout.decode("utf-8"), newline="")))
-        self.assertEqual([(r[0], r[1], r[2]) for r in rows[1:]],
+        self.assertEqual([(r[0], r[1], r[2]) for r in rows[1:] if r[1] != "by value"],
                          [("deep\\y.intout", "both", "geox_Tube_length"), ("x.intout", "a only", "")])
         result = windows("compare", "wdata/x.intout", "other/deep/y.intout", cwd=self.folder)
         self.assertEqual(result.returncode, 1, result.stderr)

@@ -520,10 +520,10 @@ class Errors(unittest.TestCase):
             (["compare", "--glob=*.intout", "a", "b"], "--glob goes with readquib FILE|FOLDER and readquib "
              "summary, not with readquib compare: compare takes every file of its two folders, matched by their "
              "paths"),
-            (["summary", "--xlsx", "s.xlsx", "x"], "--xlsx goes with readquib FILE|FOLDER, not with readquib "
-             "summary: its outputs are a table, --csv and --json"),
+            (["summary", "--jsonl", "x"], "--jsonl goes with readquib FILE|FOLDER, not with readquib "
+             "summary: its outputs are a table, --csv, --json and --xlsx"),
             (["compare", "--jsonl", "a", "b"], "--jsonl goes with readquib FILE|FOLDER, not with readquib "
-             "compare: its outputs are a table, --csv and --json"),
+             "compare: its outputs are a table, --csv, --json and --xlsx"),
             (["compare", "-v0", "a", "b"], "-0 goes with readquib FILE|FOLDER and readquib summary, not with "
              "readquib compare: it tells how a --files-from list ends its names"),
             (["--rtol", "1e-3", "x"], "--rtol goes with readquib compare, not with readquib FILE|FOLDER: it "
@@ -867,7 +867,7 @@ class NamesNotUtf8(unittest.TestCase):
             import openpyxl
             book = os.path.join(self.folder.path, "names.xlsx")
             self.outputs(b"--xlsx", os.fsencode(book))
-            cells = [r[0] for r in openpyxl.load_workbook(book)["nold"].iter_rows(min_row=3, values_only=True)]
+            cells = [r[0] for r in openpyxl.load_workbook(book)["nold"].iter_rows(min_row=2, values_only=True)]
             self.assertEqual([c.encode() for c in cells], written)
 
 
@@ -984,23 +984,29 @@ class Workbook(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stdout, b"")
         book = openpyxl.load_workbook(book_path)
-        self.assertEqual(book.sheetnames, ["nold", "pirk", "unreadable"])
+        self.assertEqual(book.sheetnames, ["Summary", "nold", "pirk", "unreadable", "Columns"])
 
+        # One header row, labels with units; the names on the Columns sheet.
         nold = book["nold"]
         labels = [c.value for c in nold[1]]
-        names = [c.value for c in nold[2]]
-        self.assertEqual(names[:4], ["path", "status", "problems", "sections"])
+        columns = [[c.value for c in r] for r in book["Columns"].iter_rows(min_row=2)]
+        self.assertEqual(book["Columns"].cell(1, 1).value, "Sheet")
+        names = [r[3] for r in columns if r[0] == "nold"]
+        self.assertEqual([r[2] for r in columns if r[0] == "nold"], labels)
+        self.assertEqual([r[1] for r in columns if r[0] == "nold"][:3], ["A", "B", "C"])
+        self.assertEqual(names[:5], ["path", "folder", "status", "problems", "sections"])
+        self.assertEqual(labels[:5], ["Path", "Folder", "Status", "Problems", "Sections found"])
         self.assertEqual(labels[names.index("geox_Tube_length")], "Tube length [M]")
         self.assertEqual(names[-2:], ["geox_Shell_type_TEMA", "geox_Shell_type_TEMA_known"])
-        self.assertEqual(nold.freeze_panes, "B3")
-        self.assertGreater(nold.column_dimensions["A"].width, len(paths[0]))
-        rows = [{n: c.value for n, c in zip(names, r)} for r in nold.iter_rows(min_row=3)]
-        self.assertEqual([r["path"] for r in rows], [paths[0], paths[1], paths[4]])
+        self.assertEqual(nold.freeze_panes, "B2")
+        self.assertGreater(nold.column_dimensions["A"].width, len(os.path.basename(paths[0])))
+        rows = [{n: c.value for n, c in zip(names, r)} for r in nold.iter_rows(min_row=2)]
+        self.assertEqual([os.path.join(r["folder"], r["path"]) for r in rows], [paths[0], paths[1], paths[4]])
         full, cut, akx = rows
         self.assertEqual((full["geox_Tube_length"], full["geox_Bundle_numtubes"], full["geox_Shell_type_TEMA"]),
                          (6.096, 478, "AES"))
         self.assertIs(full["geox_Shell_type_TEMA_known"], True)
-        for row_cells in nold.iter_rows(min_row=3):
+        for row_cells in nold.iter_rows(min_row=2):
             for name, cell in zip(names, row_cells):
                 if name.startswith(("diag_", "geox_")) and not name.endswith(("_letter", "_TEMA", "_known")):
                     self.assertIn(cell.data_type, ("n",), name)
@@ -1011,19 +1017,20 @@ class Workbook(unittest.TestCase):
         self.assertIs(akx["geox_Shell_type_shell_letter_known"], False)
 
         pirk = book["pirk"]
-        names = [c.value for c in pirk[2]]
-        values = dict(zip(names, (c.value for c in pirk[3])))
+        names = [r[3] for r in columns if r[0] == "pirk"]
+        values = dict(zip(names, (c.value for c in pirk[2])))
         # libxlsxwriter writes 16 significant digits: the computed volume
         # loses its last bit.
         self.assertEqual(values["geox_ExchVolume"], float("%.16g" % 20.916000000000004))
         self.assertEqual(values["altd_designnum"], 3)
 
         unreadable = book["unreadable"]
-        self.assertEqual([c.value for c in unreadable[2]], ["path", "kind", "problems"])
-        self.assertEqual([c.value for c in unreadable[3]], [paths[3], None, "No such file or directory"])
-        self.assertEqual([c.value for c in unreadable[4]][:2], [paths[5], "nold"])
-        self.assertTrue(unreadable.cell(4, 3).value)
-        self.assertEqual(unreadable.max_row, 4)
+        self.assertEqual([c.value for c in unreadable[1]], ["Path", "Folder", "Kind", "Reason"])
+        self.assertEqual([c.value for c in unreadable[2]],
+                         [os.path.basename(paths[3]), folder.path, None, "No such file or directory"])
+        self.assertEqual([c.value for c in unreadable[3]][:3], [os.path.basename(paths[5]), folder.path, "nold"])
+        self.assertTrue(unreadable.cell(3, 4).value)
+        self.assertEqual(unreadable.max_row, 3)
 
     def test_a_cell_holds_32767_characters(self):
         import openpyxl
@@ -1043,7 +1050,7 @@ class Workbook(unittest.TestCase):
                 result = run("--xlsx", book, "--files-from", "-", stdin=name.encode() + b"\n")
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(cut in result.stderr.decode(), cell != name)
-                self.assertEqual(openpyxl.load_workbook(book)["unreadable"].cell(3, 1).value, cell)
+                self.assertEqual(openpyxl.load_workbook(book)["unreadable"].cell(2, 1).value, cell)
 
     def test_numbers_a_cell_cannot_hold_are_text(self):
         import openpyxl
@@ -1058,8 +1065,11 @@ class Workbook(unittest.TestCase):
         nan = ("-" if struct.pack(">d", expected)[0] & 0x80 else "") + "nan"
         for sheet, values in (("nold", {"geox_Shell_dia": "inf", "geox_Tube_length": "-inf"}),
                               ("pirk", {"geox_ExchLength": "inf", "geox_ExchVolume": nan})):
-            names = [c.value for c in workbook[sheet][2]]
-            cells = dict(zip(names, workbook[sheet][3]))
+            # The Columns sheet names each column of each sheet.
+            names = {letter: name for kind, letter, _, name, *_ in workbook["Columns"].iter_rows(min_row=2,
+                                                                                                values_only=True)
+                     if kind == sheet}
+            cells = {names[c.column_letter]: c for c in workbook[sheet][2]}
             for name, text in values.items():
                 self.assertEqual((cells[name].value, cells[name].data_type), (text, "s"), name)
             self.assertEqual(cells["geox_numdatapts"].data_type, "n")
@@ -1133,6 +1143,22 @@ def ooxml_unescaped(text):
     return re.sub(r"_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), text)
 
 
+def shared_string(cell):
+    """A cell's text as written (with its _xHHHH_ escapes) as openpyxl reads
+    it back from a workbook's shared strings, as a workbook with tables holds
+    its texts: openpyxl takes out each "x005F_", undoing only that escape."""
+    return cell.replace("x005F_", "")
+
+
+def cell_written(text):
+    """A text as the workbook writes it in a cell: the control characters
+    XML does not allow, U+FFFE and U+FFFF as _xHHHH_, and the '_' of a text
+    that reads as such an escape as _x005F_."""
+    import re
+    text = re.sub(r"_(x[0-9A-Fa-f]{4}_)", r"_x005F_\1", text)
+    return re.sub("[\x00-\x08\x0b\x0c\x0e-\x1f\ufffe\uffff]", lambda m: "_x%04X_" % ord(m.group()), text)
+
+
 def contents(path):
     if not os.path.exists(path):
         return None
@@ -1166,20 +1192,22 @@ class Hostile(unittest.TestCase):
         book = os.path.join(folder.path, "results.xlsx")
         old = os.path.join(folder.path, "old.xlsx")
         self.assertEqual(run("--xlsx", old, names[0]).returncode, 0)
-        # The rows' temporary files, then the workbook, run into the file
-        # size limit, as into a full disk.
+        # The parts' temporary files (which libxlsxwriter writes unchecked:
+        # the workbook is read back), then the workbook itself, run into the
+        # file size limit, as into a full disk.
         for target, limit in ((book, 16 * 1024), (old, 16 * 1024), (book, 200 * 1024)):
             before = contents(target)
             result = subprocess.run([TOOL, "--xlsx", target, *names], capture_output=True, timeout=120,
                                     preexec_fn=limited(resource.RLIMIT_FSIZE, limit))
             self.assertEqual(result.returncode, 1, (limit, result.stderr))
-            self.assertRegex(result.stderr.decode(), r"^readquib: %s: .*File too large\n$" % target)
+            self.assertRegex(result.stderr.decode(), r"^readquib: %s: .*(File too large|ends short \(a full disk or "
+                             r"the file size limit\))\n$" % target)
             self.assertEqual(contents(target), before, "the file is left as it was")
             self.assertEqual(self.leftovers(folder.path, target), [])
         result = run("--xlsx", book, *names)
         self.assertEqual((result.returncode, result.stderr), (0, b""))
         import openpyxl
-        self.assertEqual(openpyxl.load_workbook(book, read_only=True)["nold"].max_row, 302)
+        self.assertEqual(openpyxl.load_workbook(book, read_only=True)["nold"].max_row, 301)
         self.assertEqual(self.leftovers(folder.path, book), [])
 
     def test_a_workbook_never_replaces_an_input(self):
@@ -1244,7 +1272,7 @@ class Hostile(unittest.TestCase):
         for inputs in ([first], [first, second]):
             result = run("--xlsx", book, *inputs)
             self.assertEqual((result.returncode, result.stderr), (0, b""))
-            self.assertEqual(openpyxl.load_workbook(book)["nold"].max_row, 2 + len(inputs))
+            self.assertEqual(openpyxl.load_workbook(book)["nold"].max_row, 1 + len(inputs))
 
     def test_names_a_workbook_cell_cannot_hold_as_they_are(self):
         self.workbook_test()
@@ -1256,15 +1284,19 @@ class Hostile(unittest.TestCase):
         book = os.path.join(folder.path, "names.xlsx")
         result = run("--xlsx", book, *paths)
         self.assertEqual(result.returncode, 0, result.stderr)
-        cells = [r[0] for r in openpyxl.load_workbook(book)["nold"].iter_rows(min_row=3, values_only=True)]
-        self.assertEqual([ooxml_unescaped(c) for c in cells], paths)
+        # A workbook with tables holds its texts as shared strings, whose
+        # escapes openpyxl undoes, as Excel does.
+        cells = [r[:2] for r in openpyxl.load_workbook(book)["nold"].iter_rows(min_row=2, values_only=True)]
+        self.assertEqual([os.path.join(folder, c) for c, folder in cells],
+                         [os.path.join(os.path.dirname(p), shared_string(cell_written(os.path.basename(p))))
+                          for p in paths])
 
         # A name longer than a cell holds is cut, with a mark, and said.
         long_name = "x" * 40000
         result = run("--xlsx", book, "--files-from", "-", stdin=long_name.encode() + b"\n")
         self.assertEqual(result.returncode, 1)
         self.assertIn("1 text was cut to the 32,767 characters a cell holds", result.stderr.decode())
-        cell = openpyxl.load_workbook(book)["unreadable"].cell(3, 1).value
+        cell = openpyxl.load_workbook(book)["unreadable"].cell(2, 1).value
         self.assertEqual(cell, "x" * 32766 + "\u2026")
 
     def test_closed_standard_streams(self):
@@ -1277,7 +1309,7 @@ class Hostile(unittest.TestCase):
         result = subprocess.run([TOOL, "--xlsx", book, cut, cut], stdout=subprocess.PIPE, timeout=60,
                                 preexec_fn=lambda: os.close(2))
         self.assertEqual(result.returncode, 0)
-        self.assertEqual(openpyxl.load_workbook(book)["nold"].max_row, 4)
+        self.assertEqual(openpyxl.load_workbook(book)["nold"].max_row, 3)
         # With no standard output, the output is lost, and said to be.
         result = subprocess.run([TOOL, "--csv", cut], stderr=subprocess.PIPE, timeout=60,
                                 preexec_fn=lambda: os.close(1))
@@ -1489,17 +1521,17 @@ class FullSheets(unittest.TestCase):  # slow: a workbook of a million rows
         self.workbook_test()
         import openpyxl
         folder = Folder(self)
-        count = 1048574 + 6
+        count = 1048575 + 6
         listing = folder.write("list", "".join("missing-%d\n" % i for i in range(count)))
         book = os.path.join(folder.path, "many.xlsx")
         result = subprocess.run([TOOL, "--xlsx", book, "--files-from", listing], stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL, timeout=280)
         self.assertEqual(result.returncode, 1)
         wb = openpyxl.load_workbook(book, read_only=True)
-        self.assertEqual(wb.sheetnames, ["unreadable", "unreadable (2)"])
+        self.assertEqual(wb.sheetnames, ["Summary", "unreadable", "unreadable (2)", "Columns"])
         second = [[c.value for c in r] for r in wb["unreadable (2)"].iter_rows()]
-        self.assertEqual(second[:2], [["Path", "Kind", "Reason"], ["path", "kind", "problems"]])
-        self.assertEqual([r[0] for r in second[2:]], ["missing-%d" % i for i in range(count - 6, count)])
+        self.assertEqual(second[:1], [["Path", "Folder", "Kind", "Reason"]])
+        self.assertEqual([r[0] for r in second[1:]], ["missing-%d" % i for i in range(count - 6, count)])
         self.assertEqual(wb["unreadable"].max_row, 1048576)
         self.assertIn("a sheet holds 1,048,576 rows; the rest go on in a next sheet, nold (2)",
                       " ".join(run("--help").stdout.decode().split()))
@@ -1864,11 +1896,12 @@ class Escaping(unittest.TestCase):
         result = subprocess.run([os.fsencode(TOOL), b"--xlsx", os.fsencode(book_path), *paths], capture_output=True,
                                 timeout=120)
         self.assertEqual(result.returncode, 0, result.stderr)
-        cells = [r[0] for r in openpyxl.load_workbook(book_path)["nold"].iter_rows(min_row=3, max_col=1,
-                                                                                  values_only=True)]
+        # Named files: the folder part of each name, then the file's name.
+        cells = [r for r in openpyxl.load_workbook(book_path)["nold"].iter_rows(min_row=2, max_col=2,
+                                                                               values_only=True)]
         self.assertEqual(len(cells), len(cases))
         for i, ((name, _, _, cell), got) in enumerate(zip(cases, cells)):
-            self.assertEqual(got, "%s/%02d/%s" % (folder.path, i, cell), name)
+            self.assertEqual(got, (shared_string(cell), "%s/%02d" % (folder.path, i)), name)
 
 
 def csv_rows_bytes(stdout):
@@ -1916,7 +1949,8 @@ class SeveralProblems(unittest.TestCase):
             book = os.path.join(folder.path, "two.xlsx")
             self.assertEqual(run("--xlsx", book, path).returncode, 0)
             sheet = openpyxl.load_workbook(book)["pirk"]
-            self.assertEqual([c.value for c in sheet[3]][:4], [path, "warning", "; ".join(problems), "CONT GEOX"])
+            self.assertEqual([c.value for c in sheet[2]][:5], [os.path.basename(path), folder.path, "warning",
+                                                               "; ".join(problems), "CONT GEOX"])
 
 
 class VerboseSummary(unittest.TestCase):

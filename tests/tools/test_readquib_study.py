@@ -158,7 +158,7 @@ class Summary(unittest.TestCase):
                       table)
 
     def test_command_line(self):
-        for args in (["--jsonl"], ["--xlsx", "x.xlsx"], ["--labels", "--csv"]):
+        for args in (["--jsonl"], ["--labels", "--csv"], ["--xlsx", "x.xlsx", "--csv"]):
             self.assertEqual(run("summary", *args, "examples").returncode, 2, args)
         self.assertEqual(run("summary").returncode, 2)
         self.assertEqual(run("summary", "--glob", "*.none", "examples").returncode, 1)
@@ -183,7 +183,7 @@ class CompareFolders(unittest.TestCase):
         a, b = self.studies()
         result = run("compare", "--csv", a, b)
         self.assertEqual(result.returncode, 1, result.stderr)
-        rows = [(r["path"], r["present"], r["name"]) for r in csv_dicts(result.stdout)]
+        rows = [(r["path"], r["present"], r["name"]) for r in csv_dicts(result.stdout) if r["present"] != "by value"]
         self.assertEqual(rows, [("run1/n.intout", "both", "geox_Tube_length"), ("run3/n.intout", "a only", ""),
                                 ("run4/n.intout", "b only", "")])
         report = json.loads(run("compare", "--json", a, b).stdout)
@@ -191,7 +191,7 @@ class CompareFolders(unittest.TestCase):
         self.assertEqual([f["path"] for f in report["files"]], ["run1/n.intout"])
         table = run("compare", a, b).stdout.decode().splitlines()
         self.assertIn("Only in A: run3/n.intout", table)
-        self.assertEqual(table[-1], "2 pairs compared, 1 differing, 0 not compared, 1 only in A, 1 only in B")
+        self.assertIn("2 pairs compared, 1 differing, 0 not compared, 1 only in A, 1 only in B", table)
 
     def test_tolerances(self):
         a, b = self.studies()
@@ -227,7 +227,8 @@ class CompareFolders(unittest.TestCase):
         folder.write("d/n.intout", nold_text())
         result = run("compare", "--csv", os.path.join(folder.path, "c"), os.path.join(folder.path, "d"))
         self.assertEqual(result.returncode, 1)
-        self.assertEqual([(r["path"], r["present"]) for r in csv_dicts(result.stdout)], [("u.intout", "not compared")])
+        self.assertEqual([(r["path"], r["present"]) for r in csv_dicts(result.stdout) if r["present"] != "by value"],
+                         [("u.intout", "not compared")])
 
 
 class WorkbookOnStdout(unittest.TestCase):
@@ -242,13 +243,14 @@ class WorkbookOnStdout(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout[:4], b"PK\x03\x04")
         book = openpyxl.load_workbook(io.BytesIO(result.stdout))
-        self.assertEqual(book.sheetnames, ["nold", "pirk"])
+        self.assertEqual(book.sheetnames, ["Summary", "nold", "pirk", "Columns"])
         self.assertEqual(os.listdir(folder.path), [])  # no file named "-", no temporary file left
         # Standard input read as a file, the workbook written to standard output.
         with open(examples[1], "rb") as f:
             piped = run("--xlsx", "-", "-", stdin=f.read())
         self.assertEqual(piped.returncode, 0, piped.stderr)
-        self.assertEqual(openpyxl.load_workbook(io.BytesIO(piped.stdout)).sheetnames, ["pirk"])
+        self.assertEqual(openpyxl.load_workbook(io.BytesIO(piped.stdout)).sheetnames,
+                         ["Summary", "pirk", "Columns"])
 
     def test_refused_on_a_terminal(self):
         import pty

@@ -366,8 +366,14 @@ class Study(unittest.TestCase):
         result = run("compare", "--csv", "v1\\", "v2", cwd=self.folder)
         self.assertEqual(result.returncode, 1, result.stderr)
         rows = list(csv.DictReader(io.StringIO(result.stdout.decode("utf-8"), newline="")))
+        rolled = {r["name"]: r for r in rows if r["present"] == "by value"}
+        rows = [r for r in rows if r["present"] != "by value"]
         self.assertEqual([(r["present"], r["name"]) for r in rows], [("both", "geox_Tube_length")])
         self.assertEqual(rows[0]["path"].replace("\\", "/"), "sub/" + UNICODE_NAME)
+        # The roll-up names the file of the largest change as the lines do.
+        length = rolled["geox_Tube_length"]
+        self.assertEqual((length["path"], length["files_compared"], length["files_differing"]),
+                         (rows[0]["path"], "1", "1"))
         self.assertEqual(run("compare", "--atol", "0.2", "v1", "v2", cwd=self.folder).returncode, 0)
 
     def test_summary_names_its_files(self):

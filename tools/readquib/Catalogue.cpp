@@ -18,7 +18,7 @@ KindCatalogue Load(int kind)
     for (int i = 0; i < count; ++i) {
         readquib_value_info info{};
         if (readquib_value_info_at(kind, i, &info) == READQUIB_OK) {
-            catalogue.values.push_back({info.name, info.label, info.unit, info.type});
+            catalogue.values.push_back({info.name, info.label, info.unit, info.type, info.section});
         }
     }
     const int sections = readquib_section_count(kind);

@@ -16,6 +16,7 @@ struct ValueColumn {
     std::string label;  // "Tube length"
     std::string unit;   // "M", or "" for none
     int type = 0;       // READQUIB_TYPE_
+    std::string section;  // the block code of its section: "GEOM"
 };
 
 // The values of a kind, in catalogue order (empty for kind 0).

@@ -17,6 +17,7 @@
 #include "Record.h"
 #include "Inputs.h"
 #include "Text.h"
+#include "Workbook.h"
 
 namespace readquib_tool {
 
@@ -43,6 +44,20 @@ struct Line {
     double relative = 0.0;
     bool relativeExists = false;
 };
+
+// One value over the pairs compared: the pairs of its kind compared, those
+// in which it differs, and the largest |relative difference| among those,
+// with its sign and the first pair that holds it.
+struct ValueRollup {
+    std::size_t compared = 0;
+    std::size_t differing = 0;
+    bool largestExists = false;
+    double largest = 0.0;
+    std::string path;
+};
+
+// Per kind, per value in catalogue order.
+using Rollup = std::map<int, std::vector<ValueRollup>>;
 
 // Whether two read numbers are the same within the tolerance: they differ
 // when |a - b| > atol + rtol * |b|. NaN equals a NaN of the same sign, an
@@ -270,7 +285,7 @@ std::string Reasons(const Record& record)
     return reasons;
 }
 
-void ComparePair(Pair& pair, const Options& options)
+void ComparePair(Pair& pair, const Options& options, Rollup& rollup)
 {
     const Record& a = *pair.a;
     const Record& b = *pair.b;
@@ -288,11 +303,27 @@ void ComparePair(Pair& pair, const Options& options)
         return;
     }
     const std::vector<ValueColumn>& columns = ValuesOf(a.kind);
+    const std::size_t values = std::min({columns.size(), a.values.size(), b.values.size()});
     std::size_t compared = 0;
-    for (std::size_t i = 0; i < columns.size() && i < a.values.size() && i < b.values.size(); ++i) {
+    for (std::size_t i = 0; i < values; ++i) {
+        compared += IsRead(a.values[i]) && IsRead(b.values[i]);
+    }
+    std::vector<ValueRollup>& rolled = rollup[a.kind];
+    rolled.resize(columns.size());
+    for (std::size_t i = 0; i < values; ++i) {
         Line line = Compare(columns[i], a.values[i], b.values[i], options.tolerance);
         pair.differs = pair.differs || line.differs;
-        compared += IsRead(a.values[i]) && IsRead(b.values[i]);
+        if (compared > 0) {
+            ValueRollup& value = rolled[i];
+            ++value.compared;
+            value.differing += line.differs;
+            if (line.differs && line.numeric && line.relativeExists && !std::isnan(line.relative) &&
+                (!value.largestExists || std::fabs(line.relative) > std::fabs(value.largest))) {
+                value.largestExists = true;
+                value.largest = line.relative;
+                value.path = pair.relative;
+            }
+        }
         if (line.differs || options.all) {
             pair.lines.push_back(line);
         }
@@ -332,6 +363,157 @@ void WriteNotes(const Pair& pair)
     }
 }
 
+
+std::string Percent(double relative)
+{
+    return Short(relative * 100.0, "%+.4g") + "%";
+}
+
+// The values that differ in any pair, as a table after the counts.
+std::string RollupTable(const Rollup& rollup)
+{
+    std::vector<std::vector<std::string>> rows = {
+        {"Kind", "Value", "Compared", "Differing", "Largest", "In", "Unit"}};
+    for (const auto& [kind, values] : rollup) {
+        const std::vector<ValueColumn>& columns = ValuesOf(kind);
+        for (std::size_t i = 0; i < values.size() && i < columns.size(); ++i) {
+            const ValueRollup& v = values[i];
+            if (v.differing == 0) {
+                continue;
+            }
+            rows.push_back({KindName(kind), columns[i].label, std::to_string(v.compared), std::to_string(v.differing),
+                            v.largestExists ? Percent(v.largest) : "", v.largestExists ? TerminalText(v.path) : "",
+                            columns[i].unit});
+        }
+    }
+    if (rows.size() == 1) {
+        return "";
+    }
+    std::vector<std::size_t> widths(rows[0].size(), 0);
+    for (const auto& row : rows) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            widths[c] = std::max(widths[c], row[c].size());
+        }
+    }
+    std::string text = "By value: the pairs compared, those that differ, the largest relative difference and its file\n";
+    for (const auto& row : rows) {
+        std::string line = " ";
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            line += " " + Padded(row[c], c + 1 < row.size() ? widths[c] + 1 : 0);
+        }
+        while (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
+// Each value of each kind compared, in the order of the kinds and the
+// catalogue: the callback gets the kind, the value's column and its roll-up.
+template <typename Each>
+void ForEachRolled(const Rollup& rollup, Each each)
+{
+    for (int kind : kKinds) {
+        const auto found = rollup.find(kind);
+        if (found == rollup.end()) {
+            continue;
+        }
+        const std::vector<ValueColumn>& columns = ValuesOf(kind);
+        for (std::size_t i = 0; i < found->second.size() && i < columns.size(); ++i) {
+            if (found->second[i].compared > 0) {
+                each(kind, columns[i], found->second[i]);
+            }
+        }
+    }
+}
+
+std::string RollupJson(const Rollup& rollup)
+{
+    std::string text = ",\n  \"by_value\": [";
+    bool first = true;
+    ForEachRolled(rollup, [&](int kind, const ValueColumn& column, const ValueRollup& v) {
+        text += first ? "\n    " : ",\n    ";
+        first = false;
+        text += "{\"kind\": \"" + KindName(kind) + "\", \"name\": " + JsonString(column.name);
+        if (!column.unit.empty()) {
+            text += ", \"unit\": " + JsonString(column.unit);
+        }
+        text += ", \"files_compared\": " + std::to_string(v.compared) + ", \"files_differing\": " +
+                std::to_string(v.differing) + ", \"largest_relative_difference\": " +
+                (v.largestExists ? JsonReal(v.largest) : std::string("null")) +
+                ", \"largest_path\": " + (v.largestExists ? JsonName(v.path) : std::string("null")) + "}";
+    });
+    return text + (first ? "]" : "\n  ]");
+}
+
+Cell CellOf(const ValueColumn& column, const Value& value)
+{
+    if (!IsRead(value)) {
+        return Cell();
+    }
+    switch (column.type) {
+    case READQUIB_TYPE_INTEGER: return Cell(static_cast<double>(value.integer));
+    case READQUIB_TYPE_REAL: return Cell(value.real);
+    default: return Cell(value.letters);
+    }
+}
+
+// A path in CSV, as readquib's own CSV writes it: UTF-8 always (a name's
+// bytes that are not as \xhh), and never run as a formula.
+std::string CsvName(const std::string& path)
+{
+    return SpreadsheetText(NameText(path));
+}
+
+// compare --xlsx: the Changes sheet (the CSV's rows) and the By value sheet.
+int WriteWorkbook(const Options& options, const std::vector<Pair>& pairs, const std::vector<std::string>& onlyA,
+                  const std::vector<std::string>& onlyB, const Rollup& rollup)
+{
+    SheetRows changes{"Changes",
+                      {"Path", "Present", "Value", "Name", "Unit", "A", "B", "Difference", "Relative difference",
+                       "Differs", "A state", "B state"},
+                      {}};
+    auto file = [&](const std::string& path, const char* present) {
+        changes.rows.push_back({NameText(path), present, Cell(), Cell(), Cell(), Cell(), Cell(), Cell(), Cell(), "true"});
+    };
+    for (const Pair& pair : pairs) {
+        if (!pair.trouble.empty()) {
+            file(pair.relative, "not compared");
+        }
+        for (const Line& line : pair.lines) {
+            const ValueColumn& column = *line.column;
+            changes.rows.push_back({NameText(pair.relative), "both", column.label, column.name, column.unit,
+                                    CellOf(column, *line.a), CellOf(column, *line.b),
+                                    line.numeric ? Cell(line.difference) : Cell(),
+                                    line.numeric && line.relativeExists ? Cell(line.relative) : Cell(),
+                                    line.differs ? "true" : "false", readquib_value_state_name(line.a->state),
+                                    readquib_value_state_name(line.b->state)});
+        }
+    }
+    for (const std::string& path : onlyA) {
+        file(path, "a only");
+    }
+    for (const std::string& path : onlyB) {
+        file(path, "b only");
+    }
+    SheetRows byValue{"By value",
+                      {"Kind", "Value", "Name", "Unit", "Files compared", "Files differing",
+                       "Largest relative difference", "In file"},
+                      {}};
+    ForEachRolled(rollup, [&](int kind, const ValueColumn& column, const ValueRollup& v) {
+        byValue.rows.push_back({KindName(kind), column.label, column.name, column.unit,
+                                Cell(static_cast<double>(v.compared)), Cell(static_cast<double>(v.differing)),
+                                v.largestExists ? Cell(v.largest) : Cell(), v.largestExists ? Cell(NameText(v.path)) : Cell()});
+    });
+    std::string error;
+    if (!WriteSheets(options.workbook, {changes, byValue}, error)) {
+        std::fprintf(stderr, "readquib: %s: %s\n", TerminalText(options.workbook).c_str(), error.c_str());
+        return kTrouble;
+    }
+    return 0;
+}
+
 int Finish(Output& out)
 {
     if (!out.Flush()) {
@@ -343,16 +525,27 @@ int Finish(Output& out)
 
 int CompareFiles(const Options& options)
 {
+    if (options.format == Format::Workbook &&
+        !WorkbookTargetAllowed(options.workbook,
+                               {InputOf(options.operands[0].text), InputOf(options.operands[1].text)})) {
+        return kTrouble;
+    }
     const Record a = ReadInput(InputOf(options.operands[0].text), options.kind, false);
     const Record b = ReadInput(InputOf(options.operands[1].text), options.kind, false);
     Pair pair;
+    pair.relative = a.path;
     pair.a = &a;
     pair.b = &b;
-    ComparePair(pair, options);
+    Rollup rollup;
+    ComparePair(pair, options, rollup);
     WriteNotes(pair);
     if (!pair.trouble.empty()) {
         std::fprintf(stderr, "readquib: %s\n", TerminalText(pair.trouble).c_str());
         return kTrouble;
+    }
+    if (options.format == Format::Workbook) {
+        const int status = WriteWorkbook(options, {pair}, {}, {}, rollup);
+        return status != 0 ? status : pair.differs ? 1 : 0;
     }
     Output out(stdout);
     switch (options.format) {
@@ -410,11 +603,19 @@ int CompareFolders(const Options& options)
     Side a, b;
     ReadSide(folderA, options, a);
     ReadSide(folderB, options, b);
+    if (options.format == Format::Workbook) {
+        std::vector<Input> inputs = a.inputs;
+        inputs.insert(inputs.end(), b.inputs.begin(), b.inputs.end());
+        if (!WorkbookTargetAllowed(options.workbook, inputs)) {
+            return kTrouble;
+        }
+    }
     std::map<std::string, std::size_t> inB;
     for (std::size_t i = 0; i < b.relative.size(); ++i) {
         inB.emplace(CaseFolded(b.relative[i]), i);
     }
     std::vector<Pair> pairs;
+    Rollup rollup;
     // Files on one side only, by their path below the folder.
     std::vector<std::string> onlyA, onlyB;
     std::vector<char> matchedB(b.records.size(), 0);
@@ -429,7 +630,7 @@ int CompareFolders(const Options& options)
         pair.relative = a.relative[i];
         pair.a = &a.records[i];
         pair.b = &b.records[found->second];
-        ComparePair(pair, options);
+        ComparePair(pair, options, rollup);
         pairs.push_back(std::move(pair));
     }
     for (std::size_t i = 0; i < b.records.size(); ++i) {
@@ -450,27 +651,45 @@ int CompareFolders(const Options& options)
         }
     }
 
+    if (options.format == Format::Workbook) {
+        const int status = WriteWorkbook(options, pairs, onlyA, onlyB, rollup);
+        if (status != 0) {
+            return status;
+        }
+    }
     Output out(stdout);
     switch (options.format) {
+    case Format::Workbook: break;
     case Format::Csv: {
-        std::string text = "path,present,name,label,unit,a,b,difference,relative_difference,differs,a_state,b_state\n";
+        std::string text = "path,present,name,label,unit,a,b,difference,relative_difference,differs,a_state,b_state,"
+                           "files_compared,files_differing\n";
         for (const Pair& pair : pairs) {
             if (!pair.trouble.empty()) {
-                AppendCsvRow(text, {pair.relative, "not compared", "", "", "", "", "", "", "", "true", "", ""});
+                AppendCsvRow(text, {CsvName(pair.relative), "not compared", "", "", "", "", "", "", "", "true", "", "", "",
+                                    ""});
             }
             for (const Line& line : pair.lines) {
-                std::vector<std::string> fields = {pair.relative, "both"};
+                std::vector<std::string> fields = {CsvName(pair.relative), "both"};
                 const std::vector<std::string> rest = CsvFields(line);
                 fields.insert(fields.end(), rest.begin(), rest.end());
+                fields.insert(fields.end(), {"", ""});
                 AppendCsvRow(text, fields);
             }
         }
         for (const std::string& path : onlyA) {
-            AppendCsvRow(text, {path, "a only", "", "", "", "", "", "", "", "true", "", ""});
+            AppendCsvRow(text, {CsvName(path), "a only", "", "", "", "", "", "", "", "true", "", "", "", ""});
         }
         for (const std::string& path : onlyB) {
-            AppendCsvRow(text, {path, "b only", "", "", "", "", "", "", "", "true", "", ""});
+            AppendCsvRow(text, {CsvName(path), "b only", "", "", "", "", "", "", "", "true", "", "", "", ""});
         }
+        // Then the roll-up: a row per value compared, its path the file of
+        // the largest relative difference.
+        ForEachRolled(rollup, [&](int, const ValueColumn& column, const ValueRollup& v) {
+            AppendCsvRow(text, {v.largestExists ? CsvName(v.path) : "", "by value", column.name,
+                                column.label, column.unit, "", "", "", v.largestExists ? FormatReal(v.largest) : "",
+                                v.differing > 0 ? "true" : "false", "", "", std::to_string(v.compared),
+                                std::to_string(v.differing)});
+        });
         out.Put(text);
         break;
     }
@@ -503,7 +722,7 @@ int CompareFolders(const Options& options)
             }
             text += "]";
         }
-        text += "\n}\n";
+        text += RollupJson(rollup) + "\n}\n";
         out.Put(text);
         break;
     }
@@ -528,6 +747,10 @@ int CompareFolders(const Options& options)
         text += std::to_string(compared) + (compared == 1 ? " pair" : " pairs") + " compared, " +
                 std::to_string(differing) + " differing, " + std::to_string(troubled) + " not compared, " +
                 std::to_string(onlyA.size()) + " only in A, " + std::to_string(onlyB.size()) + " only in B\n";
+        const std::string byValue = RollupTable(rollup);
+        if (!byValue.empty()) {
+            text += "\n" + byValue;
+        }
         out.Put(text);
         break;
     }

@@ -120,7 +120,7 @@ void InputList::AddArgument(const std::string& given)
         }
         for (const std::string& name : names) {
             if (IsFolder(name)) {
-                Walk(name, "");
+                WalkArgument(name);
             } else {
                 inputs_.push_back({name, Input::Origin::Named, ""});
             }
@@ -128,7 +128,7 @@ void InputList::AddArgument(const std::string& given)
         return;
     }
     if (IsFolder(argument)) {
-        Walk(argument, "");
+        WalkArgument(argument);
         return;
     }
     inputs_.push_back({argument, Input::Origin::Named, ""});
@@ -229,6 +229,15 @@ bool InputList::Wanted(const std::string& relative, bool& byName) const
     }
     byName = taken;
     return !positive || taken;
+}
+
+void InputList::WalkArgument(const std::string& folder)
+{
+    const std::size_t first = inputs_.size();
+    Walk(folder, "");
+    for (std::size_t i = first; i < inputs_.size(); ++i) {
+        inputs_[i].folder = folder.size();
+    }
 }
 
 void InputList::Walk(const std::string& folder, const std::string& relative)

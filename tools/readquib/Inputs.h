@@ -41,6 +41,8 @@ public:
     std::size_t LeftOutByGlob() const { return leftOutByGlob_; }
 
 private:
+    // A folder argument walked: each input found knows the folder's length.
+    void WalkArgument(const std::string& folder);
     void Walk(const std::string& folder, const std::string& relative);
     // D:\study\**\*.intout on Windows: the folder before the first part
     // with a wildcard, walked, its files matched by the rest as by --glob.

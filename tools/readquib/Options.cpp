@@ -25,7 +25,7 @@ namespace {
 
 const char kUsage[] =
     "Usage: readquib [OPTION]... FILE|FOLDER|-...\n"
-    "       readquib summary [--csv|--json] [OPTION]... FILE|FOLDER|-...\n"
+    "       readquib summary [--csv|--json|--xlsx FILE] [OPTION]... FILE|FOLDER|-...\n"
     "       readquib compare [OPTION]... FILE_A FILE_B | FOLDER_A FOLDER_B\n"
     "Reads shell-and-tube (NOLD) and plate-fin (PIRK) INTOUT result files with the\n"
     "ReadQUIBUtil library and prints every value, with its unit, status and problems.\n"
@@ -35,12 +35,13 @@ const char kUsage[] =
     "      --labels           with --csv: the values' labels in the header, not names\n"
     "      --json             a JSON array, one object per file\n"
     "      --jsonl            JSON Lines: one object per line, written as it goes\n"
-    "      --xlsx FILE        an Excel workbook: a sheet per kind, one for unreadable\n"
-    "                         files%s; a sheet holds 1,048,576 rows; the rest go\n"
-    "                         on in a next sheet, nold (2); FILE is replaced only\n"
-    "                         when the workbook is whole, and only when it is a\n"
-    "                         workbook; - writes it to standard output, which must\n"
-    "                         not be a terminal\n"
+    "      --xlsx FILE        an Excel workbook%s: a Summary sheet with a chart per\n"
+    "                         kind, a sheet per kind, one for unreadable files and\n"
+    "                         one naming the columns; a sheet holds 1,048,576 rows;\n"
+    "                         the rest go on in a next sheet, nold (2); FILE is\n"
+    "                         replaced only when the workbook is whole, and only\n"
+    "                         when it is a workbook; - writes it to standard\n"
+    "                         output, which must not be a terminal\n"
     "Input:\n"
     "      --kind KIND        read every file as KIND: nold or pirk; in folders, read\n"
     "                         only the files of that kind\n"
@@ -61,14 +62,18 @@ const char kUsage[] =
     "Summary (readquib summary): per kind, the files by status; per value, the\n"
     "files that read it, its minimum, maximum, mean and median and a file holding\n"
     "the minimum and the maximum; then the files with warnings or errors. A table,\n"
-    "or --csv (one row per value) or --json; the input options as above.\n"
+    "or --csv (one row per value), --json, or --xlsx FILE (the Summary sheet and\n"
+    "its charts); the input options as above.\n"
     "Compare (readquib compare): the values of two files of one kind side by side,\n"
-    "with their difference and relative difference; --csv, --json, --kind, and\n"
+    "with their difference and relative difference; --csv, --json, --kind,\n"
+    "--xlsx FILE (a Changes sheet and a By value sheet), and\n"
     "      --all              every value, not only those that differ\n"
     "      --rtol R, --atol A two numbers a and b differ when |a - b| > A + R * |b|\n"
     "                         (both 0 by default: only equal numbers are the same)\n"
     "Two folders compare file by file, matched by their path below each folder;\n"
-    "files on one side only are listed, and count as a difference.\n"
+    "files on one side only are listed, and count as a difference; the table, --csv\n"
+    "and --json end with a roll-up per value: pairs compared, differing, and the\n"
+    "largest relative difference with its file.\n"
     "\n"
     "A FOLDER is walked recursively, in name order; its files that tell no kind by\n"
     "a DIAGNOSTICS, GEOM, CONT or GEOX marker are skipped, unless their name ends\n"
@@ -120,9 +125,8 @@ struct Placed {
 };
 
 const Placed kPlaced[] = {
-    {"--jsonl", kRows, "its outputs are a table, --csv and --json"},
+    {"--jsonl", kRows, "its outputs are a table, --csv, --json and --xlsx"},
     {"--labels", kRows, "it names the columns of each file's --csv"},
-    {"--xlsx", kRows, "its outputs are a table, --csv and --json"},
     {"--glob", kRows | kSummary, "compare takes every file of its two folders, matched by their paths"},
     {"--files-from", kRows | kSummary, "compare takes two files or two folders"},
     {"--null", kRows | kSummary, "it tells how a --files-from list ends its names"},
@@ -274,14 +278,14 @@ private:
                 }
             }
         }
-        if (!options_.compare) {
-            if (!options_.summary && Value(arg, "--xlsx", i, value, status)) {
-                if (status < 0) {
-                    status = SetFormat(Format::Workbook);
-                    options_.workbook = value;
-                }
-                return status;
+        if (Value(arg, "--xlsx", i, value, status)) {
+            if (status < 0) {
+                status = SetFormat(Format::Workbook);
+                options_.workbook = value;
             }
+            return status;
+        }
+        if (!options_.compare) {
             if (Value(arg, "--glob", i, value, status)) {
                 if (status < 0) {
                     const std::string error = GlobError(value);
@@ -374,11 +378,8 @@ private:
         if (stdinUses > 1) {
             return UsageError("standard input can be read only once");
         }
-        if (options_.compare) {
-            if (options_.operands.size() != 2) {
-                return UsageError("compare needs two files or two folders");
-            }
-            return -1;
+        if (options_.compare && options_.operands.size() != 2) {
+            return UsageError("compare needs two files or two folders");
         }
         if (options_.labels && options_.format != Format::Csv) {
             return UsageError("--labels goes with --csv");
@@ -389,6 +390,9 @@ private:
         if (options_.format == Format::Workbook && options_.workbook == "-" && IsTerminal(stdout)) {
             // As tools that write binary data do.
             return UsageError("--xlsx -: standard output is a terminal; redirect it to a file or a pipe");
+        }
+        if (options_.compare) {
+            return -1;
         }
         if (options_.operands.empty()) {
             return UsageError("no input files");

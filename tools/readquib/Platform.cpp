@@ -333,4 +333,46 @@ std::string ErrorText(int error)
     return std::error_code(error, std::generic_category()).message();
 }
 
+void WithoutStandardError(const std::function<void()>& work)
+{
+    std::fflush(stderr);
+#if defined(_WIN32)
+    const int saved = _dup(2);
+    const int null = _open("NUL", _O_WRONLY);
+    if (saved < 0 || null < 0 || _dup2(null, 2) != 0) {
+        if (null >= 0) {
+            _close(null);
+        }
+        if (saved >= 0) {
+            _close(saved);
+        }
+        work();
+        return;
+    }
+    _close(null);
+    work();
+    std::fflush(stderr);
+    _dup2(saved, 2);
+    _close(saved);
+#else
+    const int saved = dup(2);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved < 0 || null < 0 || dup2(null, 2) < 0) {
+        if (null >= 0) {
+            close(null);
+        }
+        if (saved >= 0) {
+            close(saved);
+        }
+        work();
+        return;
+    }
+    close(null);
+    work();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+#endif
+}
+
 }  // namespace readquib_tool

@@ -47,6 +47,11 @@ bool MakeTemporaryBeside(const std::string& path, std::string& temporary, std::s
 std::string NarrowName(const std::string& temporary);
 bool InFolderOf(const std::string& temporary, const std::function<bool()>& work, std::string& error);
 
+// Runs `work` with standard error sent to the null device: for a library
+// that writes its own messages there about failures readquib reports
+// itself, once, with their reason.
+void WithoutStandardError(const std::function<void()>& work);
+
 // Puts `from` in the place of `to` in one step; false with `error`.
 bool ReplaceFile(const std::string& from, const std::string& to, std::string& error);
 

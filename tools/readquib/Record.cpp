@@ -99,6 +99,7 @@ Record ReadInput(const Input& input, int kind, bool capture)
 {
     Record record;
     record.path = input.path;
+    record.folder = input.folder;
     if (!input.error.empty()) {
         record.problems.push_back(input.error);
         return record;

@@ -3,6 +3,7 @@
 #ifndef READQUIB_TOOL_RECORD_H
 #define READQUIB_TOOL_RECORD_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct Input {
     // Walked: taken by its name (*.intout in any case, or a --glob match),
     // so that a file telling no kind is an error, not skipped.
     bool byName = false;
+    // Found in a folder argument: the length of that folder's name at the
+    // path's start; 0 for a file named on its own.
+    std::size_t folder = 0;
 };
 
 // One value; `state` is READQUIB_VALUE_, and the value counts only when
@@ -36,6 +40,7 @@ struct Value {
 
 struct Record {
     std::string path;
+    std::size_t folder = 0;           // Input::folder
     int kind = 0;                     // READQUIB_KIND_NOLD or _PIRK; 0 when not told
     int status = 2;                   // READQUIB_FILE_
     std::vector<std::string> problems;

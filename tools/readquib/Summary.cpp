@@ -18,8 +18,6 @@ namespace readquib_tool {
 
 namespace {
 
-constexpr int kStatuses = 3;  // READQUIB_FILE_OK, _WARNING, _ERROR
-
 // The midpoint of two numbers, correctly rounded, without overflow: halves
 // are exact but below the smallest normal numbers, where the sum is exact.
 double Midpoint(double a, double b)
@@ -39,144 +37,177 @@ double Midpoint(double a, double b)
     return a / 2.0 + b / 2.0;
 }
 
-// One value over the files of its kind.
-struct Statistic {
-    std::size_t count = 0;  // files that read it: state read
-    std::vector<double> numbers;  // the numbers read, NaN left out
-    std::size_t nans = 0;
-    std::map<int, std::size_t> leftOut;  // files not counted, per READQUIB_VALUE_ state
-    double min = 0.0, max = 0.0;
-    std::string minPath, maxPath;  // the first file holding each
-    std::map<std::string, std::size_t> letters;  // letters values: files per text
+}  // namespace
 
-    void Add(double number, const std::string& path)
-    {
-        ++count;
-        if (std::isnan(number)) {
-            ++nans;
-            return;
-        }
-        if (numbers.empty() || number < min) {
-            min = number;
-            minPath = path;
-        }
-        if (numbers.empty() || number > max) {
-            max = number;
-            maxPath = path;
-        }
-        numbers.push_back(number);
+void Statistic::Add(double number, const std::string& path)
+{
+    ++count;
+    if (std::isnan(number)) {
+        ++nans;
+        return;
     }
-
-    // Neumaier's compensated sum in the order of the files, scaled by a power
-    // of two where the sum could leave the range of doubles; numbers all
-    // alike are their own mean.
-    double Mean() const
-    {
-        if (min == max) {
-            return min;
-        }
-        if (std::isinf(min) || std::isinf(max)) {
-            // inf and -inf have no mean; one of them is the mean.
-            return std::isinf(min) && std::isinf(max) ? std::numeric_limits<double>::quiet_NaN()
-                                                      : std::isinf(min) ? min : max;
-        }
-        const double n = static_cast<double>(numbers.size());
-        const int scale = std::max(std::fabs(min), std::fabs(max)) > DBL_MAX / n ? std::ilogb(n) + 1 : 0;
-        double sum = 0.0, compensation = 0.0;
-        for (double number : numbers) {
-            const double x = std::ldexp(number, -scale);
-            const double total = sum + x;
-            compensation += std::fabs(sum) >= std::fabs(x) ? (sum - total) + x : (x - total) + sum;
-            sum = total;
-        }
-        // The sum as a pair hi + lo, divided with the exact remainder of hi
-        // (a fused multiply-add), so that the quotient rounds once.
-        const double hi = sum + compensation;
-        const double lo = compensation - (hi - sum);
-        const double quotient = hi / n;
-        const double remainder = std::fma(-quotient, n, hi);
-        return std::ldexp(quotient + (remainder + lo) / n, scale);
+    if (numbers.empty() || number < min) {
+        min = number;
+        minPath = path;
     }
-
-    // The middle number, or the midpoint of the two middle ones.
-    double Median()
-    {
-        const std::size_t n = numbers.size();
-        const auto middle = numbers.begin() + static_cast<std::ptrdiff_t>(n / 2);
-        // A total order, -0 before 0, so that which zero stands in the middle
-        // is the numbers' own choice, not the selection algorithm's.
-        const auto before = [](double a, double b) {
-            return a < b || (a == b && std::signbit(a) && !std::signbit(b));
-        };
-        std::nth_element(numbers.begin(), middle, numbers.end(), before);
-        const double upper = *middle;
-        if (n % 2 == 1) {
-            return upper;
-        }
-        const double lower = *std::max_element(numbers.begin(), middle, before);
-        if (lower == upper) {
-            return upper;  // two infinities of one sign too
-        }
-        if (std::isinf(lower) && std::isinf(upper)) {
-            // -inf and inf have no midpoint: the NaN of every platform, not
-            // the processor's own sum of the two.
-            return std::numeric_limits<double>::quiet_NaN();
-        }
-        return Midpoint(lower, upper);
+    if (numbers.empty() || number > max) {
+        max = number;
+        maxPath = path;
     }
-};
+    numbers.push_back(number);
+}
 
-struct KindSummary {
-    std::size_t files[kStatuses] = {};
-    std::vector<Statistic> values;
-};
+// Neumaier's compensated sum in the order of the files, scaled by a power
+// of two where the sum could leave the range of doubles; numbers all
+// alike are their own mean.
+double Statistic::Mean() const
+{
+    if (min == max) {
+        return min;
+    }
+    if (std::isinf(min) || std::isinf(max)) {
+        // inf and -inf have no mean; one of them is the mean.
+        return std::isinf(min) && std::isinf(max) ? std::numeric_limits<double>::quiet_NaN()
+                                                  : std::isinf(min) ? min : max;
+    }
+    const double n = static_cast<double>(numbers.size());
+    const int scale = std::max(std::fabs(min), std::fabs(max)) > DBL_MAX / n ? std::ilogb(n) + 1 : 0;
+    double sum = 0.0, compensation = 0.0;
+    for (double number : numbers) {
+        const double x = std::ldexp(number, -scale);
+        const double total = sum + x;
+        compensation += std::fabs(sum) >= std::fabs(x) ? (sum - total) + x : (x - total) + sum;
+        sum = total;
+    }
+    // The sum as a pair hi + lo, divided with the exact remainder of hi
+    // (a fused multiply-add), so that the quotient rounds once.
+    const double hi = sum + compensation;
+    const double lo = compensation - (hi - sum);
+    const double quotient = hi / n;
+    const double remainder = std::fma(-quotient, n, hi);
+    return std::ldexp(quotient + (remainder + lo) / n, scale);
+}
 
-// The figures of one value, as every form writes them.
-struct Figures {
-    const ValueColumn* column;
-    const Statistic* statistic;
-    bool numeric;  // min, max, mean and median exist
-    double mean = 0.0, median = 0.0;
-};
+// The middle number, or the midpoint of the two middle ones.
+double Statistic::Median()
+{
+    const std::size_t n = numbers.size();
+    const auto middle = numbers.begin() + static_cast<std::ptrdiff_t>(n / 2);
+    // A total order, -0 before 0, so that which zero stands in the middle
+    // is the numbers' own choice, not the selection algorithm's.
+    const auto before = [](double a, double b) { return a < b || (a == b && std::signbit(a) && !std::signbit(b)); };
+    std::nth_element(numbers.begin(), middle, numbers.end(), before);
+    const double upper = *middle;
+    if (n % 2 == 1) {
+        return upper;
+    }
+    const double lower = *std::max_element(numbers.begin(), middle, before);
+    if (lower == upper) {
+        return upper;  // two infinities of one sign too
+    }
+    if (std::isinf(lower) && std::isinf(upper)) {
+        // -inf and inf have no midpoint: the NaN of every platform, not
+        // the processor's own sum of the two.
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return Midpoint(lower, upper);
+}
+
+void Study::Add(const Record& record)
+{
+    const int status = record.status >= 0 && record.status < kStatuses ? record.status : READQUIB_FILE_ERROR;
+    ++files_[status];
+    if (status != READQUIB_FILE_OK) {
+        troubled_.push_back({record.path, record.kind, status, record.problems});
+    }
+    if (record.kind == 0) {
+        return;
+    }
+    KindSummary& kind = kinds_[record.kind];
+    ++kind.files[status];
+    const std::vector<ValueColumn>& columns = ValuesOf(record.kind);
+    kind.values.resize(columns.size());
+    const Value none;  // READQUIB_VALUE_NO_ROW: a file of the kind whose values were not had
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const Value& value = i < record.values.size() ? record.values[i] : none;
+        Statistic& statistic = kind.values[i];
+        // Only a value read as the file wrote it counts: a token not read
+        // whole (a blank read as 0) is no figure of the study.
+        if (value.state != READQUIB_VALUE_READ) {
+            ++statistic.leftOut[value.state];
+            continue;
+        }
+        switch (columns[i].type) {
+        case READQUIB_TYPE_INTEGER: statistic.Add(value.integer, record.path); break;
+        case READQUIB_TYPE_REAL: statistic.Add(value.real, record.path); break;
+        default:
+            ++statistic.count;
+            ++statistic.letters[value.letters];
+            break;
+        }
+    }
+}
+
+std::vector<Figures> Study::FiguresOf(int kind)
+{
+    std::vector<Figures> figures;
+    KindSummary& summary = kinds_[kind];
+    const std::vector<ValueColumn>& columns = ValuesOf(kind);
+    summary.values.resize(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        Statistic& statistic = summary.values[i];
+        Figures f{&columns[i], &statistic, columns[i].type != READQUIB_TYPE_LETTERS && !statistic.numbers.empty()};
+        if (f.numeric) {
+            f.mean = statistic.Mean();
+            f.median = statistic.Median();
+        }
+        figures.push_back(f);
+    }
+    return figures;
+}
+
+std::size_t Study::UntoldErrors() const
+{
+    std::size_t errors = 0;
+    for (const auto& entry : kinds_) {
+        errors += entry.second.files[READQUIB_FILE_ERROR];
+    }
+    return files_[READQUIB_FILE_ERROR] - errors;
+}
+
+std::string LettersText(const Statistic& statistic)
+{
+    std::string text;
+    for (const auto& entry : statistic.letters) {
+        text += (text.empty() ? "" : ", ") + entry.first + " " + std::to_string(entry.second);
+    }
+    return text;
+}
+
+std::string LeftOutText(const Statistic& statistic)
+{
+    std::string text = statistic.nans > 0 ? std::to_string(statistic.nans) + (statistic.nans == 1 ? " NaN" : " NaNs")
+                                          : "";
+    for (const auto& [state, files] : statistic.leftOut) {
+        text += (text.empty() ? "" : ", ") + std::to_string(files) + " " + readquib_value_state_name(state);
+    }
+    return text;
+}
+
+std::string StatusCounts(const std::size_t (&files)[kStatuses])
+{
+    return std::to_string(files[READQUIB_FILE_OK]) + " ok, " + std::to_string(files[READQUIB_FILE_WARNING]) +
+           (files[READQUIB_FILE_WARNING] == 1 ? " warning, " : " warnings, ") +
+           std::to_string(files[READQUIB_FILE_ERROR]) + (files[READQUIB_FILE_ERROR] == 1 ? " error" : " errors");
+}
+
+namespace {
 
 class SummaryWriter : public Writer {
 public:
     SummaryWriter(Format format, Output& out) : format_(format), out_(out) {}
 
-    void Write(const Record& record) override
-    {
-        const int status = record.status >= 0 && record.status < kStatuses ? record.status : READQUIB_FILE_ERROR;
-        ++files_[status];
-        if (status != READQUIB_FILE_OK) {
-            troubled_.push_back({record.path, record.kind, status, record.problems});
-        }
-        if (record.kind == 0) {
-            return;
-        }
-        KindSummary& kind = kinds_[record.kind];
-        ++kind.files[status];
-        const std::vector<ValueColumn>& columns = ValuesOf(record.kind);
-        kind.values.resize(columns.size());
-        const Value none;  // READQUIB_VALUE_NO_ROW: a file of the kind whose values were not had
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const Value& value = i < record.values.size() ? record.values[i] : none;
-            Statistic& statistic = kind.values[i];
-            // Only a value read as the file wrote it counts: a token not read
-            // whole (a blank read as 0) is no figure of the study.
-            if (value.state != READQUIB_VALUE_READ) {
-                ++statistic.leftOut[value.state];
-                continue;
-            }
-            switch (columns[i].type) {
-            case READQUIB_TYPE_INTEGER: statistic.Add(value.integer, record.path); break;
-            case READQUIB_TYPE_REAL: statistic.Add(value.real, record.path); break;
-            default:
-                ++statistic.count;
-                ++statistic.letters[value.letters];
-                break;
-            }
-        }
-    }
+    void Write(const Record& record) override { study_.Add(record); }
 
     bool End(std::string&) override
     {
@@ -189,31 +220,6 @@ public:
     }
 
 private:
-    struct Troubled {
-        std::string path;
-        int kind;
-        int status;
-        std::vector<std::string> problems;
-    };
-
-    std::vector<Figures> FiguresOf(int kind)
-    {
-        std::vector<Figures> figures;
-        KindSummary& summary = kinds_[kind];
-        const std::vector<ValueColumn>& columns = ValuesOf(kind);
-        summary.values.resize(columns.size());
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            Statistic& statistic = summary.values[i];
-            Figures f{&columns[i], &statistic, columns[i].type != READQUIB_TYPE_LETTERS && !statistic.numbers.empty()};
-            if (f.numeric) {
-                f.mean = statistic.Mean();
-                f.median = statistic.Median();
-            }
-            figures.push_back(f);
-        }
-        return figures;
-    }
-
     // min and max: integers as integers.
     static std::string Number(const Figures& f, double value)
     {
@@ -231,26 +237,6 @@ private:
         return JsonReal(value);
     }
 
-    static std::string LettersText(const Statistic& statistic)
-    {
-        std::string text;
-        for (const auto& entry : statistic.letters) {
-            text += (text.empty() ? "" : ", ") + entry.first + " " + std::to_string(entry.second);
-        }
-        return text;
-    }
-
-    // The files a value's figures leave out, and why: "1 NaN, 2 token not
-    // read whole".
-    static std::string LeftOutText(const Statistic& statistic)
-    {
-        std::string text = statistic.nans > 0 ? Plural(statistic.nans, "NaN", "NaNs") : "";
-        for (const auto& [state, files] : statistic.leftOut) {
-            text += (text.empty() ? "" : ", ") + std::to_string(files) + " " + readquib_value_state_name(state);
-        }
-        return text;
-    }
-
     // The states a value is left out for, in the order of their numbers.
     static std::vector<int> LeftOutStates()
     {
@@ -259,13 +245,6 @@ private:
             states.push_back(state);
         }
         return states;
-    }
-
-    static std::string StatusCounts(const std::size_t (&files)[kStatuses])
-    {
-        return std::to_string(files[READQUIB_FILE_OK]) + " ok, " + std::to_string(files[READQUIB_FILE_WARNING]) +
-               (files[READQUIB_FILE_WARNING] == 1 ? " warning, " : " warnings, ") +
-               std::to_string(files[READQUIB_FILE_ERROR]) + (files[READQUIB_FILE_ERROR] == 1 ? " error" : " errors");
     }
 
     static std::string Plural(std::size_t count, const char* one, const char* many)
@@ -277,10 +256,10 @@ private:
     {
         std::string text;
         for (int kind : kKinds) {
-            if (kinds_.count(kind) == 0) {
+            if (!study_.Has(kind)) {
                 continue;
             }
-            const KindSummary& summary = kinds_[kind];
+            const KindSummary& summary = study_.Of(kind);
             std::size_t total = 0;
             for (std::size_t n : summary.files) {
                 total += n;
@@ -289,7 +268,7 @@ private:
                     Plural(total, "file", "files") + ", " + StatusCounts(summary.files) + "\n";
             std::vector<std::vector<std::string>> rows = {
                 {"Value", "Files", "Min", "Max", "Mean", "Median", "Unit", "Min in", "Max in"}};
-            for (const Figures& f : FiguresOf(kind)) {
+            for (const Figures& f : study_.FiguresOf(kind)) {
                 const Statistic& s = *f.statistic;
                 std::vector<std::string> row = {f.column->label, std::to_string(s.count)};
                 if (f.column->type == READQUIB_TYPE_LETTERS) {
@@ -308,13 +287,13 @@ private:
             text += Aligned(rows);
             text += "\n";
         }
-        const std::size_t untold = files_[READQUIB_FILE_ERROR] - KindErrors();
+        const std::size_t untold = study_.UntoldErrors();
         if (untold > 0) {
             text += "no kind told: " + Plural(untold, "file", "files") + ", status error\n\n";
         }
-        if (!troubled_.empty()) {
+        if (!study_.TroubledFiles().empty()) {
             text += "Files with warnings or errors:\n";
-            for (const Troubled& t : troubled_) {
+            for (const Study::Troubled& t : study_.TroubledFiles()) {
                 std::string problems;
                 for (const std::string& p : t.problems) {
                     problems += (problems.empty() ? "" : "; ") + p;
@@ -324,15 +303,6 @@ private:
             }
         }
         out_.Put(text);
-    }
-
-    std::size_t KindErrors()
-    {
-        std::size_t errors = 0;
-        for (const auto& entry : kinds_) {
-            errors += entry.second.files[READQUIB_FILE_ERROR];
-        }
-        return errors;
     }
 
     // For people: six significant digits.
@@ -384,17 +354,17 @@ private:
         }
         text += '\n';
         for (int kind : kKinds) {
-            if (kinds_.count(kind) == 0) {
+            if (!study_.Has(kind)) {
                 continue;
             }
-            for (const Figures& f : FiguresOf(kind)) {
+            for (const Figures& f : study_.FiguresOf(kind)) {
                 const Statistic& s = *f.statistic;
                 std::vector<std::string> fields = {KindName(kind), f.column->name, f.column->label, f.column->unit,
                                                    std::to_string(s.count)};
                 if (f.numeric) {
                     fields.insert(fields.end(), {Number(f, s.min), Number(f, s.max), FormatReal(f.mean),
-                                                 FormatReal(f.median), SpreadsheetText(s.minPath),
-                                                 SpreadsheetText(s.maxPath)});
+                                                 FormatReal(f.median), SpreadsheetText(NameText(s.minPath)),
+                                                 SpreadsheetText(NameText(s.maxPath))});
                 } else {
                     fields.resize(11);
                 }
@@ -438,18 +408,18 @@ private:
 
     void WriteJson()
     {
-        std::string text = "{\n  \"files\": " + JsonCounts(files_) + ",\n  \"kinds\": {";
+        std::string text = "{\n  \"files\": " + JsonCounts(study_.Files()) + ",\n  \"kinds\": {";
         bool firstKind = true;
         for (int kind : kKinds) {
-            if (kinds_.count(kind) == 0) {
+            if (!study_.Has(kind)) {
                 continue;
             }
             text += firstKind ? "\n" : ",\n";
             firstKind = false;
-            text += "    \"" + KindName(kind) + "\": {\n      \"files\": " + JsonCounts(kinds_[kind].files) +
+            text += "    \"" + KindName(kind) + "\": {\n      \"files\": " + JsonCounts(study_.Of(kind).files) +
                     ",\n      \"values\": {";
             bool firstValue = true;
-            for (const Figures& f : FiguresOf(kind)) {
+            for (const Figures& f : study_.FiguresOf(kind)) {
                 const Statistic& s = *f.statistic;
                 text += firstValue ? "\n        " : ",\n        ";
                 firstValue = false;
@@ -484,8 +454,8 @@ private:
             text += firstValue ? "}\n    }" : "\n      }\n    }";
         }
         text += firstKind ? "},\n  \"problems\": [" : "\n  },\n  \"problems\": [";
-        for (std::size_t i = 0; i < troubled_.size(); ++i) {
-            const Troubled& t = troubled_[i];
+        for (std::size_t i = 0; i < study_.TroubledFiles().size(); ++i) {
+            const Study::Troubled& t = study_.TroubledFiles()[i];
             text += i > 0 ? ",\n    " : "\n    ";
             text += "{\"path\": " + JsonName(t.path) + ", \"kind\": " +
                     (t.kind != 0 ? "\"" + KindName(t.kind) + "\"" : std::string("null")) + ", \"status\": \"" +
@@ -495,15 +465,13 @@ private:
             }
             text += "]}";
         }
-        text += troubled_.empty() ? "]\n}\n" : "\n  ]\n}\n";
+        text += study_.TroubledFiles().empty() ? "]\n}\n" : "\n  ]\n}\n";
         out_.Put(text);
     }
 
     Format format_;
     Output& out_;
-    std::size_t files_[kStatuses] = {};
-    std::map<int, KindSummary> kinds_;
-    std::vector<Troubled> troubled_;
+    Study study_;
 };
 
 }  // namespace

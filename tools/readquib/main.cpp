@@ -47,31 +47,13 @@ int Run(const Options& options)
     Output out(stdout);
     std::unique_ptr<Writer> writer;
     if (options.format == Format::Workbook) {
-        // The workbook takes FILE's place at the end: a file named as an
-        // input would be lost. (A walked folder's old workbook tells no
-        // kind and is only skipped.)
-        // Only a FILE that exists can be the same file as an input by
-        // another name.
-        const bool exists = options.workbook != "-" && SameFile(options.workbook, options.workbook);
-        for (const Input& input : inputs) {
-            if (options.workbook != "-" &&
-                (input.origin == Input::Origin::Named || input.origin == Input::Origin::Listed) && input.error.empty() &&
-                (input.path == options.workbook || (exists && SameFile(input.path, options.workbook)))) {
-                std::fprintf(stderr, "readquib: --xlsx %s: is also an input file; name another workbook\n",
-                             TerminalText(options.workbook).c_str());
-                return kExitUsage;
-            }
-        }
-        // Only a workbook is replaced: `--xlsx *.intout` names a result file.
-        if (options.workbook != "-" && WhatIsAt(options.workbook) == ExistingFile::Other) {
-            std::fprintf(stderr,
-                         "readquib: --xlsx %s: exists and is not a workbook, and is left as it is; "
-                         "remove it, or name another file\n",
-                         TerminalText(options.workbook).c_str());
+        if (!WorkbookTargetAllowed(options.workbook, inputs)) {
             return kExitUsage;
         }
         std::string error;
-        writer = MakeWorkbookWriter(options.workbook, error);
+        writer = MakeWorkbookWriter(options.workbook,
+                                    options.summary ? WorkbookContent::Summary : WorkbookContent::Study,
+                                    inputs.size(), error);
         if (!writer) {
             std::fprintf(stderr, "readquib: %s: %s\n", TerminalText(options.workbook).c_str(), error.c_str());
             return kExitFailed;
