@@ -177,7 +177,9 @@ def test_summary_counts_files_left_out_and_troubled_as_the_tool(tool, tmp_path):
 
 
 def compare_lines_of_the_tool(tool, a, b, *options):
-    return list(csv.DictReader(io.StringIO(run(tool, "compare", "--csv", "--all", *options, a, b))))
+    """compare --csv's lines, without the roll-up rows that end it."""
+    rows = csv.DictReader(io.StringIO(run(tool, "compare", "--csv", "--all", *options, a, b)))
+    return [row for row in rows if row.get("present") != "by value"]
 
 
 def same_line(mine, told):
