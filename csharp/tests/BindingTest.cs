@@ -379,6 +379,26 @@ static class BindingTest
         }
     }
 
+    // One path: a table of one row, read on as many threads as asked for
+    // (the library runs no more than one), with its progress told.
+    static void One()
+    {
+        var paths = new[] {
+            Source("examples", "shell-and-tube.intout"), Source("examples", "plate-fin.intout"),
+            Source("c", "tests", "fixtures", "nold_cut_off.intout"), Path.Combine(work, "missing.intout"), work,
+        };
+        foreach (string path in paths) {
+            IntoutFile alone = IntoutFile.Read(path);
+            foreach (int jobs in new[] {0, 1, 3}) {
+                var told = new Recorder();
+                IReadOnlyList<IntoutFile> files = IntoutFile.ReadMany(new List<string> {path}, jobs, told);
+                Equal(files.Count, 1, "one path, one file, jobs " + jobs + ": " + path);
+                Check(files.Count == 1 && Same(files[0], alone), "one path read as alone, jobs " + jobs + ": " + path);
+                Equal(string.Join(" ", told.Counts), "1", "one path's progress, jobs " + jobs + ": " + path);
+            }
+        }
+    }
+
     static int Main(string[] args)
     {
         if (args.Length != 2) {
@@ -394,6 +414,7 @@ static class BindingTest
         Errors();
         Many();
         Folders();
+        One();
         Console.WriteLine(failures == 0 ? "all checks passed" : failures + " checks failed");
         return failures == 0 ? 0 : 1;
     }
