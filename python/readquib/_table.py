@@ -6,7 +6,6 @@ process). One file read alone is _single's."""
 
 import ctypes
 import os
-import signal
 import sys
 import threading
 import time
@@ -283,25 +282,6 @@ def failed(library, status, count):
     raise RuntimeError(f"readquib_read_table: {text} (status {status})")
 
 
-def _signals_held(call):
-    """call() on the main thread, with SIGINT noted while it runs (not
-    raised in a callback, where it would be lost) and raised again when it
-    has returned, to whatever handler was there."""
-    held = []
-    if signal.getsignal(signal.SIGINT) is None:  # a handler not set from Python: left alone
-        return call()
-    try:
-        previous = signal.signal(signal.SIGINT, lambda number, _frame: held.append(number))
-    except ValueError:  # not the main interpreter's main thread
-        return call()
-    try:
-        return call()
-    finally:
-        signal.signal(signal.SIGINT, previous)
-        if held:
-            signal.raise_signal(signal.SIGINT)
-
-
 def interruptible(call, long=True):
     """call(), run on a thread of its own while the main thread waits for it:
     Python acts on Ctrl+C only between its own steps, never inside a C call
@@ -309,12 +289,13 @@ def interruptible(call, long=True):
     and dropped), so the main thread waits where it can be interrupted. The
     KeyboardInterrupt is raised at once; the batch under way ends on its
     thread and frees its table, and no further batch starts. A short call
-    (`long` false) is made on this thread, with Ctrl+C held back until it
-    returns: a thread would cost more than the wait."""
-    if threading.current_thread() is not threading.main_thread():
+    (`long` false) is made on this thread, where it runs no Python code (the
+    caller gives it no progress callback): Python's handler acts on Ctrl+C
+    once it has returned, and a handler set outside Python has the signal to
+    itself, as it has during a long call. A thread would cost more than the
+    wait."""
+    if not long or threading.current_thread() is not threading.main_thread():
         return call()
-    if not long:
-        return _signals_held(call)
     outcome = []
 
     def work():
@@ -349,12 +330,14 @@ def read_batches(paths, kind, jobs, progress, each_batch=None):
             batch = paths[start : start + BATCH]
             native = (ctypes.c_char_p * len(batch))(*native_paths(batch))
             meter.offset = start
+            # A short batch, read on this thread, takes no callback: Python
+            # code run inside the call could meet a KeyboardInterrupt where it
+            # would be printed and dropped. Its progress is told when it ends.
+            long = len(batch) >= SHORT_BATCH
 
-            def read_batch(native=native, batch=batch):
+            def read_batch(native=native, batch=batch, told=callback if long else NO_PROGRESS):
                 table = ctypes.c_void_p()
-                status = library.readquib_read_table(
-                    native, len(batch), kind, jobs, callback, None, ctypes.byref(table)
-                )
+                status = library.readquib_read_table(native, len(batch), kind, jobs, told, None, ctypes.byref(table))
                 try:
                     if not table:
                         failed(library, status, len(batch))
@@ -363,7 +346,9 @@ def read_batches(paths, kind, jobs, progress, each_batch=None):
                     if table:
                         library.readquib_table_free(table)
 
-            columns = interruptible(read_batch, long=len(batch) >= SHORT_BATCH)
+            columns = interruptible(read_batch, long=long)
+            if not long and progress is not False:
+                meter(None, len(batch), len(batch))
             if meter.failure is not None:
                 raise meter.failure
             if each_batch is not None:
