@@ -4,6 +4,7 @@ handler that runs there), and files that cannot be read, or a failure of the
 read itself, in batches of 256 files or more, which are read on a thread of
 their own."""
 
+import errno
 import sys
 
 import pytest
@@ -93,11 +94,11 @@ def test_an_exception_in_the_progress_callback_reaches_the_caller(files, monkeyp
 @pytest.fixture(scope="module")
 def broken(tmp_path_factory):
     """600 files: at 300 a text that is no INTOUT file, at 520 a file that
-    is not there, at 570 a folder."""
+    is not there, at 570 a name below a file, not a folder."""
     folder = tmp_path_factory.mktemp("broken")
     paths = study(folder, 600, unreadable={300})
     paths[520] = folder / "missing.intout"
-    paths[570] = folder
+    paths[570] = paths[0] / "x.intout"
     return paths
 
 
@@ -105,7 +106,7 @@ def broken(tmp_path_factory):
                                                         "one batch"])
 def test_files_that_cannot_be_read_in_batches_of_256_or_more(broken, monkeypatch, native_calls, batch):
     monkeypatch.setattr(readquib._table, "BATCH", batch)
-    unreadable = {300: "run00300.intout", 520: "missing.intout", 570: broken[570].name}
+    unreadable = {300, 520, 570}
     collected = readquib.read_many(broken, errors="collect")
     assert len(collected) == 600
     assert [i for i, r in enumerate(collected) if r.status == "error"] == sorted(unreadable)
@@ -125,9 +126,10 @@ def test_files_that_cannot_be_read_in_batches_of_256_or_more(broken, monkeypatch
     assert sum(native_calls) == min(600, (300 // batch + 1) * batch)
     with pytest.raises(readquib.CannotOpenError, match="missing.intout") as raised:
         readquib.read_many(broken[301:])
-    assert raised.value.errno == 2
-    with pytest.raises(readquib.CannotOpenError, match="directory"):
+    assert raised.value.errno == errno.ENOENT
+    with pytest.raises(readquib.CannotOpenError, match="Not a directory") as raised:
         readquib.read_many(broken[521:])
+    assert raised.value.errno == errno.ENOTDIR
 
 
 def test_a_failure_of_a_long_batch_on_its_thread_reaches_the_caller(files, monkeypatch):
