@@ -3,13 +3,10 @@
 //
 // Microsoft's compiler puts a vector deleting destructor in slot 0 of the
 // vftable of an exported class with a virtual destructor, and a host's code
-// calls it with flags: bit 0 frees the memory, bit 1 marks an array (its
-// element count in the size_t just before the first element; the elements
-// are destroyed from the last to the first and the block freed from the
-// count's address), bit 2 asks for the global operator delete. `delete p`
-// passes 1, `::delete p` 5 and `delete[] p` 3. Clang 14 emits only a scalar
-// deleting destructor there, which ignores bit 1: a host's delete[] would
-// destroy one element and free an address inside the block.
+// calls it with flags (VectorDeletingDestructor.h says what they ask for).
+// Clang 14 emits only a scalar deleting destructor there, which ignores bit
+// 1: a host's delete[] would destroy one element and free an address inside
+// the block.
 //
 // So each exported vftable `??_7<class>@@6B@` is written here, with the
 // function below in slot 0 and the compiler's complete object locator before
@@ -21,6 +18,7 @@
 #include <stddef.h>
 
 #include "ReadQUIBUtil.h"
+#include "platform/msvc/VectorDeletingDestructor.h"
 
 // The sized forms, as the runtime's <new> declares them
 // (RuntimeStandIns.cpp defines them).
@@ -29,34 +27,11 @@ void operator delete[](void* memory, size_t size) noexcept;
 
 namespace {
 
-// The flags of a deleting destructor call.
-constexpr unsigned kFree = 1;
-constexpr unsigned kArray = 2;
-// Bit 2 chooses the global operator delete over the class's own; no class
-// here has one of its own, so both free with ::operator delete.
-
-template <typename Class>
-void* VectorDeletingDestructor(Class* self, unsigned flags)
-{
-    if ((flags & kArray) != 0) {
-        size_t* const cookie = reinterpret_cast<size_t*>(self) - 1;
-        const size_t count = *cookie;
-        // Each element through its own virtual destructor, the last first,
-        // as a scalar delete of it would destroy it.
-        for (size_t i = count; i > 0; --i) {
-            self[i - 1].~Class();
-        }
-        if ((flags & kFree) != 0) {
-            ::operator delete[](cookie, sizeof(size_t) + count * sizeof(Class));
-        }
-        return cookie;
-    }
-    self->Class::~Class();
-    if ((flags & kFree) != 0) {
-        ::operator delete(self, sizeof(Class));
-    }
-    return self;
-}
+// The C++ heap, which the host's new took the blocks from.
+struct GlobalHeap {
+    static void Free(void* memory, size_t size) noexcept { ::operator delete(memory, size); }
+    static void FreeArray(void* memory, size_t size) noexcept { ::operator delete[](memory, size); }
+};
 
 }  // namespace
 
@@ -68,7 +43,7 @@ void* VectorDeletingDestructor(Class* self, unsigned flags)
         "??_E" #Class "@@UEAAPEAXI@Z");                                                             \
     extern "C" void* ReadQuibVectorDeleting##Class(Class* self, unsigned flags)                  \
     {                                                                                               \
-        return VectorDeletingDestructor(self, flags);                                               \
+        return readquib_msvc::VectorDeletingDestructor<Class, GlobalHeap>(self, flags);            \
     }
 
 // The vftable: the complete object locator, then slot 0, then the pointer
