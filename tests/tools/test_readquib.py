@@ -870,6 +870,32 @@ class NamesNotUtf8(unittest.TestCase):
             cells = [r[0] for r in openpyxl.load_workbook(book)["nold"].iter_rows(min_row=2, values_only=True)]
             self.assertEqual([c.encode() for c in cells], written)
 
+    def test_summary_and_compare(self):
+        # summary's CSV names the first files holding the minimum and maximum,
+        # compare's CSV its pairs and the file of the largest change: in the
+        # same form.
+        for name in self.NAMES[:2]:
+            os.makedirs(os.path.join(os.fsencode(self.folder.path), b"b"), exist_ok=True)
+            with open(os.path.join(os.fsencode(self.folder.path), b"b", name), "wb") as f:
+                f.write(nold_text(tube_length="7.0").encode())
+        summary = subprocess.run([os.fsencode(TOOL), b"summary", b"--csv", *self.NAMES], capture_output=True,
+                                 timeout=60, cwd=self.folder.path)
+        [length] = [r for r in csv.DictReader(io.StringIO(summary.stdout.decode("utf-8")))
+                    if r["name"] == "geox_Tube_length"]
+        self.assertEqual(length["min_path"], "W\\xe4rme.intout")
+        root = os.fsencode(self.folder.path)
+        os.makedirs(os.path.join(root, b"a"))
+        for name in self.NAMES[:2]:
+            os.rename(os.path.join(root, name), os.path.join(root, b"a", name))
+        compare = subprocess.run([TOOL, "compare", "--csv", "a", "b"], capture_output=True, timeout=60,
+                                 cwd=self.folder.path)
+        self.assertEqual(compare.returncode, 1, compare.stderr)
+        rows = list(csv.DictReader(io.StringIO(compare.stdout.decode("utf-8"))))
+        self.assertEqual(sorted({r["path"] for r in rows if r["present"] == "both"}),
+                         ["W\\xe4rme.intout", "a\\x5cb \\xff.intout"])
+        largest = next(r["path"] for r in rows if r["present"] == "by value" and r["name"] == "geox_Tube_length")
+        self.assertIn(largest, ("W\\xe4rme.intout", "a\\x5cb \\xff.intout"))
+
 
 class ManyFiles(unittest.TestCase):
     def make(self, count):
