@@ -132,6 +132,17 @@ FILE* CopyToTemporary(FILE* stream, int& error, bool& tooLong)
     return copy;
 }
 
+// A read of `stream` that failed, as a failing disk or share does: what was
+// read is no file's whole content. Its reason goes to `reason`.
+bool ReadFailed(FILE* stream, char* reason)
+{
+    const int error = readquib::StreamReadError(stream);
+    if (error != 0) {
+        SetReasonOfError(reason, error);
+    }
+    return error != 0;
+}
+
 void DropMessage(void*, const char*, size_t) {}
 
 void KeepMessage(void* context, const char* text, size_t length)
@@ -420,8 +431,7 @@ int ReadNamed(readquib_result& result, const char* path, const char* refusal, in
     }
     if (kind == READQUIB_KIND_AUTO) {
         kind = readquib::TellKind(stream);
-        if (const int error = readquib::StreamReadError(stream)) {
-            SetReasonOfError(reason, error);
+        if (ReadFailed(stream, reason)) {
             return READQUIB_ERROR_OPEN;
         }
         if (kind == readquib::kKindUnknown) {
@@ -436,9 +446,7 @@ int ReadNamed(readquib_result& result, const char* path, const char* refusal, in
     } else {
         readquib::ReadPirkSections(stream, result.PIRK_cont, result.PIRK_geox, result.PIRK_altd, &result.report);
     }
-    // A failing disk or share: what was read is no file's whole content.
-    if (const int error = readquib::StreamReadError(stream)) {
-        SetReasonOfError(reason, error);
+    if (ReadFailed(stream, reason)) {
         return READQUIB_ERROR_OPEN;
     }
     result.kind = kind;
@@ -488,8 +496,7 @@ int TellKindOfPath(const char* path, int* kind, char* reason)
         return file.Error() == ENOMEM ? READQUIB_ERROR_MEMORY : READQUIB_ERROR_OPEN;
     }
     *kind = readquib::TellKind(file.Stream());
-    if (const int error = readquib::StreamReadError(file.Stream())) {
-        SetReasonOfError(reason, error);
+    if (ReadFailed(file.Stream(), reason)) {
         return READQUIB_ERROR_OPEN;
     }
     if (*kind == readquib::kKindUnknown) {

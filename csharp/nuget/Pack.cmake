@@ -23,7 +23,7 @@ set(here ${CMAKE_CURRENT_LIST_DIR})
 file(REMOVE_RECURSE "${STAGE}")
 set(PROJECT_VERSION ${VERSION})
 set(PROJECT_DESCRIPTION "${DESCRIPTION}")
-configure_file(${here}/ReadQUIBUtil.nuspec.in "${STAGE}/ReadQUIBUtil.nuspec" @ONLY)
+configure_file(${here}/package-manifest.xml.in "${STAGE}/ReadQUIBUtil.nuspec" @ONLY)
 file(WRITE "${STAGE}/[Content_Types].xml" [[<?xml version="1.0" encoding="utf-8"?>
 <Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">
   <Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml" />

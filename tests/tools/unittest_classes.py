@@ -4,7 +4,7 @@ CLASS arguments (the ones the build registered as ctest entries).
     python3 unittest_classes.py FILE CLASS...
 """
 
-import importlib.util
+import importlib
 import os
 import sys
 import unittest
@@ -12,9 +12,7 @@ import unittest
 
 def loaded_classes(path):
     sys.path.insert(0, os.path.dirname(os.path.abspath(path)))
-    spec = importlib.util.spec_from_file_location(os.path.splitext(os.path.basename(path))[0], path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module = importlib.import_module(os.path.splitext(os.path.basename(path))[0])
     classes = set()
     pending = [unittest.defaultTestLoader.loadTestsFromModule(module)]
     while pending:

@@ -459,13 +459,6 @@ Cell CellOf(const ValueColumn& column, const Value& value)
     }
 }
 
-// A path in CSV, as readquib's own CSV writes it: UTF-8 always (a name's
-// bytes that are not as \xhh), and never run as a formula.
-std::string CsvName(const std::string& path)
-{
-    return SpreadsheetText(NameText(path));
-}
-
 // compare --xlsx: the Changes sheet (the CSV's rows) and the By value sheet.
 int WriteWorkbook(const Options& options, const std::vector<Pair>& pairs, const std::vector<std::string>& onlyA,
                   const std::vector<std::string>& onlyB, const Rollup& rollup)

@@ -216,7 +216,7 @@ public:
         for (std::string& field : row_) {
             field.clear();
         }
-        row_[0] = SpreadsheetText(NameText(record.path));
+        row_[0] = CsvName(record.path);
         row_[1] = KindName(record.kind);
         row_[2] = StatusName(record.status);
         row_[3] = SpreadsheetText(JoinedProblems(record));

@@ -335,44 +335,34 @@ std::string ErrorText(int error)
 
 void WithoutStandardError(const std::function<void()>& work)
 {
-    std::fflush(stderr);
 #if defined(_WIN32)
-    const int saved = _dup(2);
+    const auto duplicate = _dup;
+    const auto duplicateTo = _dup2;
+    const auto closeDescriptor = _close;
     const int null = _open("NUL", _O_WRONLY);
-    if (saved < 0 || null < 0 || _dup2(null, 2) != 0) {
-        if (null >= 0) {
-            _close(null);
-        }
-        if (saved >= 0) {
-            _close(saved);
-        }
-        work();
-        return;
-    }
-    _close(null);
-    work();
-    std::fflush(stderr);
-    _dup2(saved, 2);
-    _close(saved);
 #else
-    const int saved = dup(2);
+    const auto duplicate = dup;
+    const auto duplicateTo = dup2;
+    const auto closeDescriptor = close;
     const int null = open("/dev/null", O_WRONLY);
-    if (saved < 0 || null < 0 || dup2(null, 2) < 0) {
+#endif
+    std::fflush(stderr);
+    const int saved = duplicate(2);
+    if (saved < 0 || null < 0 || duplicateTo(null, 2) < 0) {
         if (null >= 0) {
-            close(null);
+            closeDescriptor(null);
         }
         if (saved >= 0) {
-            close(saved);
+            closeDescriptor(saved);
         }
         work();
         return;
     }
-    close(null);
+    closeDescriptor(null);
     work();
     std::fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
-#endif
+    duplicateTo(saved, 2);
+    closeDescriptor(saved);
 }
 
 }  // namespace readquib_tool

@@ -363,8 +363,8 @@ private:
                                                    std::to_string(s.count)};
                 if (f.numeric) {
                     fields.insert(fields.end(), {Number(f, s.min), Number(f, s.max), FormatReal(f.mean),
-                                                 FormatReal(f.median), SpreadsheetText(NameText(s.minPath)),
-                                                 SpreadsheetText(NameText(s.maxPath))});
+                                                 FormatReal(f.median), CsvName(s.minPath),
+                                                 CsvName(s.maxPath)});
                 } else {
                     fields.resize(11);
                 }

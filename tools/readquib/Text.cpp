@@ -246,6 +246,11 @@ std::string SpreadsheetText(const std::string& text)
     }
 }
 
+std::string CsvName(const std::string& name)
+{
+    return SpreadsheetText(NameText(name));
+}
+
 void AppendCsvField(std::string& out, const std::string& text)
 {
     if (text.find_first_of(",\"\r\n") == std::string::npos) {

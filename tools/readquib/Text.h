@@ -53,6 +53,10 @@ std::string NameText(const std::string& name);
 // "-" (standard input), are as they are.
 std::string SpreadsheetText(const std::string& text);
 
+// A file name as a CSV field: NameText, then SpreadsheetText, so that it is
+// UTF-8 and never run as a formula.
+std::string CsvName(const std::string& name);
+
 // Appends a CSV field, quoted when it holds a comma, a quote, a CR or a LF.
 void AppendCsvField(std::string& out, const std::string& text);
 
