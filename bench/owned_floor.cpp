@@ -5,7 +5,13 @@
 // at once, and closed. Beside fread_floor, which reads into one static
 // block, the ratio is what the buffer's layout costs the reads themselves.
 //
-//   owned_floor [PATH...]
+// With --end-of-text, every buffered byte is also passed over once by the C
+// library's memchr, looking for the 0x1A that ends a text-mode input: the
+// least a load must do with each byte, at the fastest this system looks for
+// one byte value. Beside fread_floor, the ratio bounds what any load that
+// honours the end-of-text byte can reach on one thread.
+//
+//   owned_floor [--end-of-text] [PATH...]
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -15,7 +21,7 @@
 
 namespace {
 
-bool ReadWhole(const char* path, unsigned long long& bytes)
+bool ReadWhole(const char* path, bool endOfText, unsigned long long& bytes, unsigned long long& endsOfText)
 {
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
@@ -28,7 +34,11 @@ bool ReadWhole(const char* path, unsigned long long& bytes)
         return false;
     }
     while (input.Fill()) {
-        bytes += input.end - input.begin;
+        const size_t buffered = input.end - input.begin;
+        if (endOfText && std::memchr(input.data + input.begin, 0x1A, buffered) != nullptr) {
+            ++endsOfText;
+        }
+        bytes += buffered;
         input.begin = input.end;
     }
     input.Detach();
@@ -41,19 +51,23 @@ bool ReadWhole(const char* path, unsigned long long& bytes)
 int main(int argc, char** argv)
 {
     unsigned long long bytes = 0;
-    if (argc > 1) {
-        for (int i = 1; i < argc; ++i) {
-            if (!ReadWhole(argv[i], bytes)) {
+    unsigned long long endsOfText = 0;
+    const bool endOfText = argc > 1 && std::strcmp(argv[1], "--end-of-text") == 0;
+    const int first = endOfText ? 2 : 1;
+    if (argc > first) {
+        for (int i = first; i < argc; ++i) {
+            if (!ReadWhole(argv[i], endOfText, bytes, endsOfText)) {
                 return 1;
             }
         }
     } else {
         for (std::string path; std::getline(std::cin, path);) {
-            if (!ReadWhole(path.c_str(), bytes)) {
+            if (!ReadWhole(path.c_str(), endOfText, bytes, endsOfText)) {
                 return 1;
             }
         }
     }
-    std::fprintf(stderr, "%llu bytes\n", bytes);
+    // Printed so that the pass cannot be left out as unused.
+    std::fprintf(stderr, "%llu bytes, %llu buffers holding 0x1A\n", bytes, endsOfText);
     return 0;
 }

@@ -6,7 +6,10 @@
 #      same file, for a shell-and-tube and a plate-fin file  (target <= 1.2x)
 #      and, for the plate-fin file, the same bare read through the library's
 #      own buffer against the fread loop: what the buffer's layout costs the
-#      reads themselves (a read landing just past a page boundary shows here)
+#      reads themselves (a read landing just past a page boundary shows here),
+#      and the same with one memchr pass over every byte for the 0x1A that
+#      ends a text-mode input: the least a load must do, so a bound on the
+#      first ratio
 #   2. the shell-and-tube file against `wc -l`                 (target <= 2x)
 #   3. the same file with LF only, against `wc -l`             (target <= 2x)
 #   4. 10,000 files of 20 KB loaded one after another, against a plain C
@@ -97,6 +100,7 @@ fread_crlf() { "$bin/fread_floor" "$data/big-crlf.txt"; }
 load_pirk() { "$bin/load_intout" pirk "$data/big-pirk-crlf.txt"; }
 fread_pirk() { "$bin/fread_floor" "$data/big-pirk-crlf.txt"; }
 owned_pirk() { "$bin/owned_floor" "$data/big-pirk-crlf.txt"; }
+end_of_text_pirk() { "$bin/owned_floor" --end-of-text "$data/big-pirk-crlf.txt"; }
 load_lf() { "$bin/load_intout" nold "$data/big-lf.txt"; }
 wc_lf() { wc -l "$data/big-lf.txt"; }
 load_small() { "$bin/load_intout" nold <"$data/small.list"; }
@@ -121,6 +125,7 @@ printf '%-44s %10s %10s %8s %10s\n' "case" "ours" "floor" "ratio" "target"
 report "320 MB CR LF NOLD file vs 1 MiB fread loop" "$(compare load_crlf fread_crlf)" 1.2
 report "320 MB CR LF PIRK file vs 1 MiB fread loop" "$(compare load_pirk fread_pirk)" 1.2
 report "the PIRK file: our buffer's reads vs fread" "$(compare owned_pirk fread_pirk)" 1.1
+report "... and one pass for 0x1A (no load is less)" "$(compare end_of_text_pirk fread_pirk)" 1.2
 report "320 MB CR LF file vs wc -l" "$(compare load_crlf wc_crlf)" 2
 report "320 MB LF file vs wc -l" "$(compare load_lf wc_lf)" 2
 report "10,000 files of 20 KB vs fopen/fgets/fclose" "$(compare load_small fgets_small)" 1.2
