@@ -239,10 +239,6 @@ def _read_inputs(paths, kind, jobs, errors, progress, glob):
     read as given), in order. A list of files is read as it is, without a
     look at each; one that turns out to hold a folder is read again,
     walked."""
-    import numpy
-
-    from ._table import Columns, error_columns
-
     if errors not in ERRORS:
         raise ValueError(f"errors must be 'raise', 'skip' or 'collect', not {errors!r}")
     code = kind_code(kind)
@@ -255,6 +251,18 @@ def _read_inputs(paths, kind, jobs, errors, progress, glob):
         if columns is not None:
             return columns, None
         inputs = _inputs_of(paths, glob, walk_folders=True)
+    columns, places = _read_walk(inputs, code, threads, errors, progress)
+    return columns, [inputs[place] for place in places]
+
+
+def _read_walk(inputs, code, threads, errors, progress):
+    """(Columns of the Inputs kept, their places in `inputs`), in order: a
+    walked file is kept as the walk's rules say, an unreadable one is an
+    error."""
+    import numpy
+
+    from ._table import Columns, error_columns
+
     readable = [i for i, item in enumerate(inputs) if not item.error]
     unreadable = [i for i, item in enumerate(inputs) if item.error]
     # A walked file is read as it tells, and kept only when it is of the kind
@@ -310,7 +318,7 @@ def _read_inputs(paths, kind, jobs, errors, progress, glob):
         keep &= columns.statuses != _c.FILE_ERROR
     if not keep.all():
         columns = columns.take(keep.nonzero()[0])
-    return columns, [inputs[place] for place, k in zip(order, keep) if k]
+    return columns, [place for place, k in zip(order, keep) if k]
 
 
 def read(path, kind=None):

@@ -11,7 +11,6 @@ python3-dask, with python3-distributed for a cluster); `import readquib`
 works without them.
 """
 
-import glob
 import os
 
 try:
@@ -30,38 +29,55 @@ import readquib as _readquib
 __all__ = ["read_frame", "paths_of"]
 
 
-def paths_of(paths_or_glob):
-    """The paths of a list, or of a glob pattern ("**" reaching into
-    folders), sorted. A pattern takes regular files only (and links to
-    them): a FIFO or a device would hold a worker forever, and a folder is
-    no file. A pattern that matches no regular file raises FileNotFoundError."""
+def _inputs_of(paths_or_glob):
+    """The Inputs of a list (each path a file, read as given), or of one
+    folder or pattern, walked as the readquib tool walks it."""
+    from readquib._walk import Input, holds_walk, walk_inputs
+
     if isinstance(paths_or_glob, (str, bytes, os.PathLike)):
-        pattern = os.fspath(paths_or_glob)
-        found = sorted(p for p in glob.glob(pattern, recursive=True) if os.path.isfile(p))
-        if not found:
-            raise FileNotFoundError(f"no regular file matches {pattern!r}")
-        return found
+        if not holds_walk(paths_or_glob):
+            return [Input(os.fsdecode(os.fspath(paths_or_glob)), False)]
+        inputs = walk_inputs([paths_or_glob])
+        if len(inputs) == 1 and inputs[0].error == "no file matches":
+            raise FileNotFoundError(f"no regular file matches {os.fsdecode(os.fspath(paths_or_glob))!r}")
+        return inputs
+    return [Input(path, False) for path in paths_or_glob]
+
+
+def paths_of(paths_or_glob):
+    """The paths of a list, or of a folder or pattern ("**" reaching into
+    folders) in the order and by the rules of the readquib tool's walk:
+    regular files only (and links to them), since a FIFO or a device would
+    hold a worker forever; a folder that cannot be listed is among them, to
+    be an error row, not left out. A pattern that matches no regular file
+    raises FileNotFoundError. A walked file that tells no kind is still
+    here; read_frame leaves it out, as the tool does."""
+    if isinstance(paths_or_glob, (str, bytes, os.PathLike)):
+        return [item.path for item in _inputs_of(paths_or_glob)]
     return list(paths_or_glob)
 
 
-def _partition(paths, start, kind, errors, jobs):
+def _partition(inputs, start, kind, errors, jobs):
     """One partition: to_frame of its files, indexed by their place in the
     whole list."""
-    results = _readquib.read_many(
-        paths, kind=kind, jobs=jobs, errors="collect" if errors == "skip" else errors, progress=False
+    columns, kept = _readquib._read_walk(
+        inputs, _readquib.kind_code(kind), _readquib._jobs(jobs), "collect" if errors == "skip" else errors, False
     )
-    places = _numpy.arange(start, start + len(results))
+    places = _numpy.arange(start, start + len(inputs))[kept]
     if errors == "skip":
-        kept = _numpy.flatnonzero(results._columns.statuses != _readquib._c.FILE_ERROR)
-        results = _readquib.ResultList(results._columns.take(kept))
-        places = places[kept]
-    frame = _readquib.to_frame(results, kind=kind)
+        taken = _numpy.flatnonzero(columns.statuses != _readquib._c.FILE_ERROR)
+        columns = columns.take(taken)
+        places = places[taken]
+    frame = _readquib.to_frame(_readquib.ResultList(columns), kind=kind)
     frame.index = _pandas.Index(places, dtype="int64")
     return frame
 
 
 def read_frame(paths_or_glob, files_per_partition=1000, kind=None, errors="raise", jobs=1):
-    """A Dask DataFrame of INTOUT files: a list of paths, or a glob pattern.
+    """A Dask DataFrame of INTOUT files: a list of paths, or one folder or
+    pattern, walked as readquib.read_many walks it. A list's paths are
+    files, read as given, with no look at each here: a folder among them is
+    an error ("is a directory"), so that every path keeps its place.
 
     files_per_partition: files read by one task, into one partition.
     kind, errors: as for readquib.read_many ("raise" fails the computation at
@@ -69,9 +85,10 @@ def read_frame(paths_or_glob, files_per_partition=1000, kind=None, errors="raise
     jobs: the library's threads per task (1: Dask's workers and threads are
       the parallelism).
 
-    The frame's index is each file's place in the list, so that computed it
-    equals readquib.to_frame of the same paths (with errors="skip" the index
-    keeps the places of the files kept). Units and labels are in
+    The frame's index is each file's place in the list (in paths_of for a
+    folder or pattern), so that computed it equals readquib.to_frame of the
+    same paths (with errors="skip", or a walked file that tells no kind, the
+    index keeps the places of the files kept). Units and labels are in
     frame.attrs, as in to_frame's frames.
     """
     if not isinstance(files_per_partition, int) or isinstance(files_per_partition, bool) or files_per_partition < 1:
@@ -80,13 +97,13 @@ def read_frame(paths_or_glob, files_per_partition=1000, kind=None, errors="raise
         raise ValueError(f"errors must be 'raise', 'skip' or 'collect', not {errors!r}")
     # Refused here, not when the first task runs.
     _readquib._jobs(jobs)
-    paths = paths_of(paths_or_glob)
-    if not paths:
+    inputs = _inputs_of(paths_or_glob)
+    if not inputs:
         raise ValueError("read_frame needs at least one path")
     meta = _readquib.to_frame([], kind=kind)
-    starts = list(range(0, len(paths), files_per_partition))
-    parts = [paths[start : start + files_per_partition] for start in starts]
-    divisions = tuple(starts) + (len(paths) - 1,)
+    starts = list(range(0, len(inputs), files_per_partition))
+    parts = [inputs[start : start + files_per_partition] for start in starts]
+    divisions = tuple(starts) + (len(inputs) - 1,)
     return _dd.from_map(
         _partition,
         parts,

@@ -116,3 +116,42 @@ def test_globs_take_regular_files_only(tmp_path):
     os.mkfifo(only_others / "x.intout")
     with pytest.raises(FileNotFoundError, match="no regular file matches"):
         readquib.dask.paths_of(str(only_others / "*.intout"))
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="a path beyond PATH_MAX")
+def test_a_folder_or_pattern_is_walked_as_read_many_walks_it(tmp_path):
+    pytest.importorskip("dask.dataframe")
+    import readquib.dask
+
+    (tmp_path / "b.intout").write_bytes(EXAMPLES[0].read_bytes())
+    (tmp_path / "a").mkdir()
+    (tmp_path / "a" / "c.txt").write_bytes(EXAMPLES[1].read_bytes())
+    (tmp_path / "notes.txt").write_bytes(b"no INTOUT\n")
+    # A folder whose files lie past the longest path the system takes: a walk
+    # cannot list it, and it must show as an error, not be left out.
+    fd = os.open(tmp_path, os.O_RDONLY)
+    for _ in range(25):
+        os.mkdir("d" * 200, dir_fd=fd)
+        deeper = os.open("d" * 200, os.O_RDONLY, dir_fd=fd)
+        os.close(fd)
+        fd = deeper
+    written = os.open("deep.intout", os.O_WRONLY | os.O_CREAT, dir_fd=fd)
+    os.write(written, EXAMPLES[0].read_bytes())
+    os.close(written)
+    os.close(fd)
+    for argument in (str(tmp_path), str(tmp_path / "**" / "*.intout")):
+        expected = readquib.to_frame(readquib.read_many(argument, errors="collect"))
+        frame = readquib.dask.read_frame(argument, files_per_partition=2, errors="collect").compute(scheduler="sync")
+        pandas = pytest.importorskip("pandas")
+        pandas.testing.assert_frame_equal(frame.reset_index(drop=True), expected)
+        assert list(frame["status"]).count("error") == 1, argument
+        assert frame.index.is_monotonic_increasing and frame.index.is_unique
+    # The folder's walk leaves out the file that tells no kind (notes.txt)
+    # and keeps a file of either kind whatever its name (a/c.txt).
+    walked = readquib.dask.read_frame(str(tmp_path), files_per_partition=2, errors="collect").compute(scheduler="sync")
+    assert [os.path.basename(p) for p in walked["path"]][:2] == ["c.txt", "b.intout"]
+    # A list's paths are files: a folder among them keeps its place, as an error.
+    listed = readquib.dask.read_frame([str(tmp_path / "a"), str(tmp_path / "b.intout")], errors="collect")
+    listed = listed.compute(scheduler="sync")
+    assert list(listed.index) == [0, 1] and list(listed["status"]) == ["error", "ok"]
+    assert listed["problems"][0] == "is a directory"
