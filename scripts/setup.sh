@@ -31,37 +31,32 @@ export DEBIAN_FRONTEND=noninteractive
 # Another install may hold dpkg's lock (two checkouts set up at once): wait for it.
 apt_wait=(-o DPkg::Lock::Timeout=1200)
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-
-if ((${#missing[@]})); then
+# Installs the packages named after the first argument (apt-get's further
+# options, or "") that are not installed yet; the package lists are brought
+# up to date once, before the first install.
+updated=false
+install_missing() {
+  local options=$1 missing=() package
+  shift
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+  ((${#missing[@]})) || return 0
   echo "setup: installing ${missing[*]}" >&2
   if [[ $(id -u) -ne 0 ]]; then
     echo "setup: run as root to install the packages above (apt-get)" >&2
     exit 1
   fi
-  apt-get "${apt_wait[@]}" update -qq
-  apt-get "${apt_wait[@]}" install -y -qq "${missing[@]}" >/dev/null
-fi
-lean_missing=()
-for package in "${lean_packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    lean_missing+=("$package")
+  if [[ $updated == false ]]; then
+    apt-get "${apt_wait[@]}" update -qq
+    updated=true
   fi
-done
-if ((${#lean_missing[@]})); then
-  echo "setup: installing ${lean_missing[*]}" >&2
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "setup: run as root to install the packages above (apt-get)" >&2
-    exit 1
-  fi
-  ((${#missing[@]})) || apt-get "${apt_wait[@]}" update -qq
-  apt-get "${apt_wait[@]}" install -y -qq --no-install-recommends "${lean_missing[@]}" >/dev/null
-fi
+  apt-get "${apt_wait[@]}" install -y -qq ${options:+"$options"} "${missing[@]}" >/dev/null
+}
+install_missing "" "${packages[@]}"
+install_missing --no-install-recommends "${lean_packages[@]}"
 
 # The locale test switches the process to a comma-decimal locale.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
