@@ -31,15 +31,19 @@ __all__ = ["read_frame", "paths_of"]
 
 def _inputs_of(paths_or_glob):
     """The Inputs of a list (each path a file, read as given), or of one
-    folder or pattern, walked as the readquib tool walks it."""
+    folder or pattern, walked as the readquib tool walks it; a name that
+    stands for no regular file raises FileNotFoundError."""
     from readquib._walk import Input, holds_walk, walk_inputs
 
     if isinstance(paths_or_glob, (str, bytes, os.PathLike)):
-        if not holds_walk(paths_or_glob):
-            return [Input(os.fsdecode(os.fspath(paths_or_glob)), False)]
-        inputs = walk_inputs([paths_or_glob])
-        if len(inputs) == 1 and inputs[0].error == "no file matches":
-            raise FileNotFoundError(f"no regular file matches {os.fsdecode(os.fspath(paths_or_glob))!r}")
+        path = os.fsdecode(os.fspath(paths_or_glob))
+        if holds_walk(path):
+            inputs = walk_inputs([path])
+        else:
+            # One name alone is a pattern of one file, taken when it is a regular one.
+            inputs = [Input(path, False)] if os.path.isfile(path) else []
+        if not inputs or (len(inputs) == 1 and inputs[0].error == "no file matches"):
+            raise FileNotFoundError(f"no regular file matches {path!r}")
         return inputs
     return [Input(path, False) for path in paths_or_glob]
 

@@ -59,8 +59,9 @@ def test_the_first_unreadable_file_fails_the_computation(files, cluster):
 
 
 def test_what_read_frame_refuses(tmp_path):
-    with pytest.raises(FileNotFoundError, match="no regular file matches"):
-        readquib.dask.read_frame(str(tmp_path / "*.intout"))
+    for named in ("*.intout", "missing.intout"):
+        with pytest.raises(FileNotFoundError, match="no regular file matches"):
+            readquib.dask.read_frame(str(tmp_path / named))
     with pytest.raises(ValueError):
         readquib.dask.read_frame([], files_per_partition=10)
     with pytest.raises(ValueError):

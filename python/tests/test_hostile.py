@@ -121,6 +121,7 @@ def test_globs_take_regular_files_only(tmp_path):
 @pytest.mark.skipif(sys.platform == "win32", reason="a path beyond PATH_MAX")
 def test_a_folder_or_pattern_is_walked_as_read_many_walks_it(tmp_path):
     pytest.importorskip("dask.dataframe")
+    pandas = pytest.importorskip("pandas")
     import readquib.dask
 
     (tmp_path / "b.intout").write_bytes(EXAMPLES[0].read_bytes())
@@ -139,17 +140,17 @@ def test_a_folder_or_pattern_is_walked_as_read_many_walks_it(tmp_path):
     os.write(written, EXAMPLES[0].read_bytes())
     os.close(written)
     os.close(fd)
+    frames = {}
     for argument in (str(tmp_path), str(tmp_path / "**" / "*.intout")):
         expected = readquib.to_frame(readquib.read_many(argument, errors="collect"))
         frame = readquib.dask.read_frame(argument, files_per_partition=2, errors="collect").compute(scheduler="sync")
-        pandas = pytest.importorskip("pandas")
         pandas.testing.assert_frame_equal(frame.reset_index(drop=True), expected)
         assert list(frame["status"]).count("error") == 1, argument
         assert frame.index.is_monotonic_increasing and frame.index.is_unique
+        frames[argument] = frame
     # The folder's walk leaves out the file that tells no kind (notes.txt)
     # and keeps a file of either kind whatever its name (a/c.txt).
-    walked = readquib.dask.read_frame(str(tmp_path), files_per_partition=2, errors="collect").compute(scheduler="sync")
-    assert [os.path.basename(p) for p in walked["path"]][:2] == ["c.txt", "b.intout"]
+    assert [os.path.basename(p) for p in frames[str(tmp_path)]["path"]][:2] == ["c.txt", "b.intout"]
     # A list's paths are files: a folder among them keeps its place, as an error.
     listed = readquib.dask.read_frame([str(tmp_path / "a"), str(tmp_path / "b.intout")], errors="collect")
     listed = listed.compute(scheduler="sync")
